@@ -1,0 +1,53 @@
+#pragma once
+
+#include "host/Export.h"
+#include "host/Types.h"
+
+namespace CorvaleNS {
+
+#pragma pack(push, 1)
+
+template <typename T>
+struct CVector2 {
+    T x{};
+    T y{};
+    CVector2() = default;
+    CVector2(T x_, T y_) : x(x_), y(y_) {}
+    bool operator==(const CVector2& o) const { return x == o.x && y == o.y; }
+    bool operator!=(const CVector2& o) const { return !(*this == o); }
+};
+
+// A rectangle of whole pixels: left and top are the first column and row.
+class CORVALE_API CRectangle {
+public:
+    CRectangle() = default;
+    CRectangle(int left, int top, int width, int height)
+        : m_left(left), m_top(top), m_width(width), m_height(height) {}
+
+    int Left() const { return m_left; }
+    int Top() const { return m_top; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    int Right() const { return m_left + m_width; }    // one past the last column
+    int Bottom() const { return m_top + m_height; }   // one past the last row
+
+    // How `other` meets this rectangle: INT_IN when it lies wholly inside,
+    // INT_OUT when they share no pixel (an empty rectangle shares none),
+    // INT_INTERSECTS otherwise.
+    TIntersection Intersects(const CRectangle& other) const;
+
+    bool operator==(const CRectangle& o) const
+    {
+        return m_left == o.m_left && m_top == o.m_top && m_width == o.m_width && m_height == o.m_height;
+    }
+
+private:
+    int m_left = 0;
+    int m_top = 0;
+    int m_width = 0;
+    int m_height = 0;
+};
+
+#pragma pack(pop)
+
+} // namespace CorvaleNS

@@ -1,0 +1,469 @@
+// The Win32 window-system calls over EGL.
+//
+// Handles are small integers disguised as pointers and looked up in tables,
+// so a stale or foreign handle is answered with a failure, as on Windows,
+// instead of being dereferenced.
+#include "platform/Win32.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Window {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    int width = 0;
+    int height = 0;
+    int format = 0;                     // 0 until SetPixelFormat
+    EGLSurface surface = EGL_NO_SURFACE;
+};
+
+struct DeviceContext {
+    HWND window = nullptr;              // null for a memory device context
+    EGLDisplay display = EGL_NO_DISPLAY;
+    int format = 0;                     // pixel format of a windowless DC
+};
+
+struct Context {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+};
+
+struct State {
+    std::mutex mutex;
+    std::uintptr_t nextHandle = 0x100;
+    std::map<HWND, Window> windows;
+    std::map<HDC, DeviceContext> dcs;
+    std::map<HGLRC, Context> contexts;
+    EGLDisplay surfaceless = EGL_NO_DISPLAY;
+    std::vector<EGLConfig> configs;     // pixel format n is configs[n - 1]
+    MessageBoxHandler messageBoxHandler = nullptr;
+    ProcAddressHook procHook = nullptr;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+template <typename H>
+H newHandle(State& s)
+{
+    return reinterpret_cast<H>(s.nextHandle++);
+}
+
+EGLDisplay surfacelessDisplay(State& s)
+{
+    if (s.surfaceless != EGL_NO_DISPLAY)
+        return s.surfaceless;
+    auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+        eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    EGLDisplay display = EGL_NO_DISPLAY;
+    if (getPlatformDisplay)
+        display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display == EGL_NO_DISPLAY)
+        return EGL_NO_DISPLAY;
+    EGLint major = 0, minor = 0;
+    if (!eglInitialize(display, &major, &minor))
+        return EGL_NO_DISPLAY;
+    s.surfaceless = display;
+
+    EGLint count = 0;
+    eglGetConfigs(display, nullptr, 0, &count);
+    std::vector<EGLConfig> all(static_cast<std::size_t>(count));
+    eglGetConfigs(display, all.data(), count, &count);
+    for (EGLConfig config : all) {
+        EGLint renderable = 0, surfaces = 0, colorType = 0;
+        eglGetConfigAttrib(display, config, EGL_RENDERABLE_TYPE, &renderable);
+        eglGetConfigAttrib(display, config, EGL_SURFACE_TYPE, &surfaces);
+        eglGetConfigAttrib(display, config, EGL_COLOR_BUFFER_TYPE, &colorType);
+        if ((renderable & EGL_OPENGL_BIT) && (surfaces & EGL_PBUFFER_BIT) && colorType == EGL_RGB_BUFFER)
+            s.configs.push_back(config);
+    }
+    return display;
+}
+
+EGLint attrib(EGLDisplay display, EGLConfig config, EGLint name)
+{
+    EGLint value = 0;
+    eglGetConfigAttrib(display, config, name, &value);
+    return value;
+}
+
+// Windows picks the closest format it has: enough colour first, then the
+// depth and stencil sizes nearest to those asked (the most it has when the
+// request exceeds them), then the least waste.
+long formatScore(EGLDisplay display, EGLConfig config, const PIXELFORMATDESCRIPTOR& pfd)
+{
+    const int red = attrib(display, config, EGL_RED_SIZE);
+    const int green = attrib(display, config, EGL_GREEN_SIZE);
+    const int blue = attrib(display, config, EGL_BLUE_SIZE);
+    const int alpha = attrib(display, config, EGL_ALPHA_SIZE);
+    const int depth = attrib(display, config, EGL_DEPTH_SIZE);
+    const int stencil = attrib(display, config, EGL_STENCIL_SIZE);
+    const int color = red + green + blue + (pfd.cColorBits >= 32 ? alpha : 0);
+    auto fit = [](int have, int want) {
+        // larger is better: reaching the request, then wasting little
+        return have >= want ? 1000 - (have - want) : 500 - (want - have) * 4;
+    };
+    const bool rgb8 = red >= 8 && green >= 8 && blue >= 8;
+    return (rgb8 ? 1000000000L : 0) + fit(color, pfd.cColorBits) * 1000000L
+         + fit(depth, pfd.cDepthBits) * 1000L + fit(stencil, pfd.cStencilBits)
+         + (alpha >= pfd.cAlphaBits ? 0 : -100000000L);
+}
+
+EGLConfig configOf(State& s, int format)
+{
+    if (format < 1 || static_cast<std::size_t>(format) > s.configs.size())
+        return nullptr;
+    return s.configs[static_cast<std::size_t>(format - 1)];
+}
+
+} // namespace
+
+extern "C" {
+
+VELK_PLATFORM_API HWND CreateOffscreenWindow(int width, int height)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    EGLDisplay display = surfacelessDisplay(s);
+    if (display == EGL_NO_DISPLAY)
+        return nullptr;
+    HWND handle = newHandle<HWND>(s);
+    Window& w = s.windows[handle];
+    w.display = display;
+    w.width = width;
+    w.height = height;
+    return handle;
+}
+
+VELK_PLATFORM_API HWND CreateScreenWindow(int, int, const char*)
+{
+    // No on-screen window system is wired in yet: callers fall back to an
+    // offscreen window.
+    return nullptr;
+}
+
+VELK_PLATFORM_API BOOL DestroyWindow(HWND window)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = s.windows.find(window);
+    if (it == s.windows.end())
+        return FALSE;
+    if (it->second.surface != EGL_NO_SURFACE)
+        eglDestroySurface(it->second.display, it->second.surface);
+    for (auto dc = s.dcs.begin(); dc != s.dcs.end();) {
+        if (dc->second.window == window)
+            dc = s.dcs.erase(dc);
+        else
+            ++dc;
+    }
+    s.windows.erase(it);
+    return TRUE;
+}
+
+VELK_PLATFORM_API HDC GetDC(HWND window)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = s.windows.find(window);
+    if (it == s.windows.end())
+        return nullptr;
+    HDC handle = newHandle<HDC>(s);
+    DeviceContext& dc = s.dcs[handle];
+    dc.window = window;
+    dc.display = it->second.display;
+    return handle;
+}
+
+VELK_PLATFORM_API HDC CreateCompatibleDC(HDC)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    EGLDisplay display = surfacelessDisplay(s);
+    if (display == EGL_NO_DISPLAY)
+        return nullptr;
+    HDC handle = newHandle<HDC>(s);
+    s.dcs[handle].display = display;
+    return handle;
+}
+
+VELK_PLATFORM_API int ReleaseDC(HWND window, HDC dc)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = s.dcs.find(dc);
+    if (it == s.dcs.end() || it->second.window == nullptr || it->second.window != window)
+        return 0;
+    s.dcs.erase(it);
+    return 1;
+}
+
+VELK_PLATFORM_API BOOL DeleteDC(HDC dc)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = s.dcs.find(dc);
+    // A window's device context is given back with ReleaseDC, not deleted.
+    if (it == s.dcs.end() || it->second.window != nullptr)
+        return FALSE;
+    s.dcs.erase(it);
+    return TRUE;
+}
+
+VELK_PLATFORM_API HWND WindowFromDC(HDC dc)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = s.dcs.find(dc);
+    return it == s.dcs.end() ? nullptr : it->second.window;
+}
+
+VELK_PLATFORM_API int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* pfd)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = s.dcs.find(dc);
+    if (it == s.dcs.end() || pfd == nullptr || !(pfd->dwFlags & PFD_SUPPORT_OPENGL))
+        return 0;
+    int best = 0;
+    long bestScore = 0;
+    for (std::size_t i = 0; i < s.configs.size(); ++i) {
+        long score = formatScore(it->second.display, s.configs[i], *pfd);
+        if (best == 0 || score > bestScore) {
+            best = static_cast<int>(i + 1);
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+VELK_PLATFORM_API int DescribePixelFormat(HDC dc, int format, UINT bytes, PIXELFORMATDESCRIPTOR* pfd)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = s.dcs.find(dc);
+    EGLConfig config = configOf(s, format);
+    if (it == s.dcs.end() || config == nullptr)
+        return 0;
+    if (pfd != nullptr && bytes >= sizeof(PIXELFORMATDESCRIPTOR)) {
+        EGLDisplay d = it->second.display;
+        std::memset(pfd, 0, sizeof(*pfd));
+        pfd->nSize = sizeof(PIXELFORMATDESCRIPTOR);
+        pfd->nVersion = 1;
+        pfd->dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+        pfd->iPixelType = PFD_TYPE_RGBA;
+        pfd->cRedBits = static_cast<BYTE>(attrib(d, config, EGL_RED_SIZE));
+        pfd->cGreenBits = static_cast<BYTE>(attrib(d, config, EGL_GREEN_SIZE));
+        pfd->cBlueBits = static_cast<BYTE>(attrib(d, config, EGL_BLUE_SIZE));
+        pfd->cAlphaBits = static_cast<BYTE>(attrib(d, config, EGL_ALPHA_SIZE));
+        pfd->cColorBits = static_cast<BYTE>(pfd->cRedBits + pfd->cGreenBits + pfd->cBlueBits);
+        pfd->cDepthBits = static_cast<BYTE>(attrib(d, config, EGL_DEPTH_SIZE));
+        pfd->cStencilBits = static_cast<BYTE>(attrib(d, config, EGL_STENCIL_SIZE));
+    }
+    return static_cast<int>(s.configs.size());
+}
+
+VELK_PLATFORM_API BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR*)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = s.dcs.find(dc);
+    EGLConfig config = configOf(s, format);
+    if (it == s.dcs.end() || config == nullptr)
+        return FALSE;
+    if (it->second.window == nullptr) {
+        it->second.format = format;
+        return TRUE;
+    }
+    Window& w = s.windows[it->second.window];
+    // As on Windows, a window's pixel format is set once.
+    if (w.format != 0)
+        return w.format == format ? TRUE : FALSE;
+    const EGLint attributes[] = {EGL_WIDTH, w.width, EGL_HEIGHT, w.height, EGL_NONE};
+    w.surface = eglCreatePbufferSurface(w.display, config, attributes);
+    if (w.surface == EGL_NO_SURFACE)
+        return FALSE;
+    w.format = format;
+    return TRUE;
+}
+
+VELK_PLATFORM_API HGLRC wglCreateContext(HDC dc)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = s.dcs.find(dc);
+    if (it == s.dcs.end())
+        return nullptr;
+    const int format = it->second.window ? s.windows[it->second.window].format : it->second.format;
+    EGLConfig config = configOf(s, format);
+    if (config == nullptr)
+        return nullptr;
+    eglBindAPI(EGL_OPENGL_API);
+    EGLContext context = eglCreateContext(it->second.display, config, EGL_NO_CONTEXT, nullptr);
+    if (context == EGL_NO_CONTEXT)
+        return nullptr;
+    HGLRC handle = newHandle<HGLRC>(s);
+    s.contexts[handle] = Context{it->second.display, context};
+    return handle;
+}
+
+VELK_PLATFORM_API BOOL wglMakeCurrent(HDC dc, HGLRC context)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    eglBindAPI(EGL_OPENGL_API);
+    if (context == nullptr) {
+        EGLDisplay current = eglGetCurrentDisplay();
+        if (current != EGL_NO_DISPLAY)
+            eglMakeCurrent(current, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        return TRUE;
+    }
+    auto c = s.contexts.find(context);
+    auto d = s.dcs.find(dc);
+    if (c == s.contexts.end() || d == s.dcs.end())
+        return FALSE;
+    EGLSurface surface = EGL_NO_SURFACE;
+    if (d->second.window != nullptr)
+        surface = s.windows[d->second.window].surface;
+    return eglMakeCurrent(c->second.display, surface, surface, c->second.context) ? TRUE : FALSE;
+}
+
+VELK_PLATFORM_API BOOL wglDeleteContext(HGLRC context)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = s.contexts.find(context);
+    if (it == s.contexts.end())
+        return FALSE;
+    // Deleting the current context makes it not current first, as on Windows.
+    if (eglGetCurrentContext() == it->second.context)
+        eglMakeCurrent(it->second.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(it->second.display, it->second.context);
+    s.contexts.erase(it);
+    return TRUE;
+}
+
+VELK_PLATFORM_API HGLRC wglGetCurrentContext()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    EGLContext current = eglGetCurrentContext();
+    if (current == EGL_NO_CONTEXT)
+        return nullptr;
+    for (const auto& entry : s.contexts)
+        if (entry.second.context == current)
+            return entry.first;
+    return nullptr;
+}
+
+VELK_PLATFORM_API HDC wglGetCurrentDC()
+{
+    // Device contexts are not tracked per thread; the current context is
+    // what callers need to know.
+    return nullptr;
+}
+
+VELK_PLATFORM_API BOOL SwapBuffers(HDC dc)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto d = s.dcs.find(dc);
+    if (d == s.dcs.end() || d->second.window == nullptr)
+        return FALSE;
+    const Window& w = s.windows[d->second.window];
+    if (w.surface == EGL_NO_SURFACE)
+        return FALSE;
+    return eglSwapBuffers(w.display, w.surface) ? TRUE : FALSE;
+}
+
+VELK_PLATFORM_API PROC wglGetProcAddress(LPCSTR name)
+{
+    if (name == nullptr)
+        return nullptr;
+    PROC found = reinterpret_cast<PROC>(eglGetProcAddress(name));
+    ProcAddressHook hook;
+    {
+        State& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        hook = s.procHook;
+    }
+    return hook ? hook(name, found) : found;
+}
+
+VELK_PLATFORM_API void SetProcAddressHook(ProcAddressHook hook)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.procHook = hook;
+}
+
+VELK_PLATFORM_API std::size_t Cp1252ToUtf8(const char* text, char* out, std::size_t size)
+{
+    // Code points of 0x80..0x9F in Windows-1252; 0 where the code page has none.
+    static const unsigned short high[32] = {
+        0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+        0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+    std::string result;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : ""); *p; ++p) {
+        unsigned code = *p;
+        if (code >= 0x80 && code < 0xA0)
+            code = high[code - 0x80] ? high[code - 0x80] : 0xFFFD;
+        if (code < 0x80) {
+            result += static_cast<char>(code);
+        } else if (code < 0x800) {
+            result += static_cast<char>(0xC0 | (code >> 6));
+            result += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            result += static_cast<char>(0xE0 | (code >> 12));
+            result += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            result += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    if (out != nullptr && size > 0) {
+        std::size_t n = result.size() < size - 1 ? result.size() : size - 1;
+        std::memcpy(out, result.data(), n);
+        out[n] = '\0';
+    }
+    return result.size();
+}
+
+VELK_PLATFORM_API void SetMessageBoxHandler(MessageBoxHandler handler)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.messageBoxHandler = handler;
+}
+
+VELK_PLATFORM_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
+{
+    MessageBoxHandler handler;
+    {
+        State& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        handler = s.messageBoxHandler;
+    }
+    if (handler)
+        return handler(owner, text, caption, style);
+    // Never modal here: the box goes to the error stream and counts as OK.
+    std::vector<char> captionUtf8(Cp1252ToUtf8(caption, nullptr, 0) + 1);
+    std::vector<char> textUtf8(Cp1252ToUtf8(text, nullptr, 0) + 1);
+    Cp1252ToUtf8(caption, captionUtf8.data(), captionUtf8.size());
+    Cp1252ToUtf8(text, textUtf8.data(), textUtf8.size());
+    std::fprintf(stderr, "[%s] %s\n", captionUtf8.data(), textUtf8.data());
+    return IDOK;
+}
+
+} // extern "C"

@@ -1,0 +1,142 @@
+// The OpenGL renderer: one object per process, reached by the engine only
+// through IRenderer's virtual operations. Each subsystem implements its
+// operations in its own folder (context/, state/, draw/, capture/).
+#pragma once
+
+#include "host/Corvale.h"
+#include "platform/Win32.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace CorvaleNS {
+
+struct COGLRendererProbe;  // tests' window onto the members
+
+#pragma pack(push, 1)
+
+class COGLRenderer : public IRenderer, public CSingleton<COGLRenderer> {
+public:
+    COGLRenderer();
+    ~COGLRenderer() override;
+
+    // context/
+    void Shutdown() override;
+    bool CreateContext(HDC& deviceContext, std::int32_t mode) override;
+    void SetClearColor(int red, int green, int blue, int alpha) override;
+    void SetViewport(int width, int height) override;
+    std::string GetDescription() override;
+    void Clear() override;
+    void Present() override;
+    std::uint32_t ConvertColor(const CColor& color) override;
+    void DetectCapabilities() override;
+
+    // capture/
+    void CaptureBmp(const char* fileName) override;
+    void CapturePpm(const char* fileName) override;
+    void GetPixel(int x, int y, CColor& color) override;
+
+    // state/: fixed-function switches
+    void EnableDepthTest(bool enable) override;
+    void SetDepthReadOnly(bool readOnly) override;
+    void EnableCulling(bool enable) override;
+    void EnableLineSmooth(bool enable) override;
+    void SetLineWidth(float width) override;
+    void SetPointSize(float size) override;
+    void EnableStencilTest(bool enable) override;
+    void SetLight(float ambient, float diffuse, float x, float y) override;
+    void EnableLighting(bool enable) override;
+    void EnableSmoothShading(bool smooth) override;
+    void SetColor(CColor color) override;
+    void SetLineStipple(bool enable, int factor, std::uint16_t pattern) override;
+    void SetFillMode(TFillMode mode) override;
+    void SetDepthBias(float bias) override;
+    void SetPolygonOffset(float offset) override;
+    void SetPolygonOffsetFactors(float factor, float units) override;
+    void SetPolygonOffsetUniform(int offset) override;
+    void SetBlendFunc(TBlendFactor source, TBlendFactor destination) override;
+    void SetRenderState(TRenderState state, bool value) override;
+
+    // state/: stencil and volume presets
+    void ClearStencil() override;
+    void BeginStencilMask() override;
+    void ApplyStencilMask() override;
+    void BackVolumeDepth() override;
+    void BackVolumeIncrement() override;
+    void BackVolumeDecrement() override;
+    void BackVolumeResolve() override;
+    void DepthOverwrite() override;
+    void FrontVolumeDepth() override;
+    void FrontVolumeIncrement() override;
+    void FrontVolumeDecrement() override;
+    void FrontVolumeResolve() override;
+
+    // state/: matrix stacks
+    void PushMatrix(TMatrixKind kind) override;
+    void PopMatrix(TMatrixKind kind) override;
+    void LoadMatrix(TMatrixKind kind, const double* matrix) override;
+    void MultMatrix(TMatrixKind kind, const double* matrix) override;
+    void GetMatrix(TMatrixKind kind, double* matrix) override;
+
+    // state/: texture stages
+    void SetTexture(int stage, ITextureBase* texture) override;
+    void BindTexture(int stage, ITextureBase* texture) override;
+    void SetTextureCombine(int stage, TCombineOp op, TCombineArg input0, TCombineArg input1,
+                           const CColor& constant) override;
+
+    // resources/
+    ITextureBase* CreateTexture(const CVector2<int>& size, TPixelFormat format, std::uint32_t flags) override;
+    IBufferBase* CreateVertexBuffer(std::uint32_t count, std::uint32_t stride, std::uint32_t usage) override;
+    IBufferBase* CreateIndexBuffer(std::uint32_t count, std::uint32_t stride, std::uint32_t usage) override;
+    IDeclaration* CreateDeclaration(const TDeclarationElement* elements, std::uint32_t count) override;
+
+    // draw/: buffered
+    void SetVertexBuffer(std::uint32_t stream, IBufferBase* buffer, std::uint32_t stride,
+                         std::uint32_t firstVertex, std::uint32_t reserved) override;
+    void SetIndexBuffer(IBufferBase* buffer, std::uint32_t indexSize) override;
+    void SetDeclaration(IDeclaration* declaration) override;
+    void DrawPrimitives(TPrimitiveType type, std::uint32_t firstVertex, std::uint32_t count) override;
+    void DrawIndexedPrimitives(TPrimitiveType type, std::uint32_t firstIndex, std::uint32_t count) override;
+
+    // draw/: immediate and user memory
+    void DrawPositionsNormals(TPrimitiveType type, const std::vector<TVertexPN>& vertices) override;
+    void DrawPositions(TPrimitiveType type, const std::vector<TVertexP>& vertices) override;
+    void DrawPositionsTexCoords(TPrimitiveType type, const std::vector<TVertexPCT>& vertices) override;
+    void DrawIndexedPositionsNormals(TPrimitiveType type, const std::uint16_t* indices, std::uint32_t indexBytes,
+                                     const std::vector<TVertexPN>& vertices) override;
+    void DrawIndexedPositions(TPrimitiveType type, const std::uint16_t* indices, std::uint32_t indexBytes,
+                              const std::vector<TVertexP>& vertices) override;
+    void DrawIndexedPositionsTexCoords(TPrimitiveType type, const std::uint16_t* indices, std::uint32_t indexBytes,
+                                       const std::vector<TVertexPCT>& vertices) override;
+    void DrawIndexedUserVertices(TPrimitiveType type, const std::uint16_t* indices, std::uint32_t count,
+                                 const TVertexPCT* vertices) override;
+    void DrawPositionsNormalsArrays(TPrimitiveType type, const std::vector<TVertexPN>& vertices) override;
+
+private:
+    friend struct COGLRendererProbe;
+
+    void LoadExtensions();
+    // Gives the device context back: ReleaseDC for a window's, DeleteDC otherwise.
+    bool ReleaseDeviceContext();
+
+    HWND m_window;
+    HDC m_deviceContext;
+    HGLRC m_renderContext;
+    IDeclaration* m_declaration;
+    std::uint32_t m_indexSize;
+    std::string m_extensions;
+    std::int32_t m_clearColor[4];
+    bool m_lightingEnabled;
+    CColor m_currentColor;
+    bool m_colorLit;
+    bool m_depthTest;
+    bool m_culling;
+    bool m_lineSmooth;
+    bool m_polygonOffsetEnabled;
+    bool m_contextCreated;
+};
+
+#pragma pack(pop)
+
+} // namespace CorvaleNS

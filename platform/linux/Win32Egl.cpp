@@ -98,9 +98,10 @@ EGLint attrib(EGLDisplay display, EGLConfig config, EGLint name)
     return value;
 }
 
-// Windows picks the closest format it has: enough colour first, then the
-// depth and stencil sizes nearest to those asked (the most it has when the
-// request exceeds them), then the least waste.
+// Windows picks the closest format it has: enough colour first, then every
+// buffer asked for present (a stencil buffer matters more than depth bits),
+// then the depth and stencil sizes nearest to those asked (the most it has
+// when the request exceeds them), then the least waste.
 long formatScore(EGLDisplay display, EGLConfig config, const PIXELFORMATDESCRIPTOR& pfd)
 {
     const int red = attrib(display, config, EGL_RED_SIZE);
@@ -110,14 +111,14 @@ long formatScore(EGLDisplay display, EGLConfig config, const PIXELFORMATDESCRIPT
     const int depth = attrib(display, config, EGL_DEPTH_SIZE);
     const int stencil = attrib(display, config, EGL_STENCIL_SIZE);
     const int color = red + green + blue + (pfd.cColorBits >= 32 ? alpha : 0);
-    auto fit = [](int have, int want) {
-        // larger is better: reaching the request, then wasting little
-        return have >= want ? 1000 - (have - want) : 500 - (want - have) * 4;
-    };
     const bool rgb8 = red >= 8 && green >= 8 && blue >= 8;
-    return (rgb8 ? 1000000000L : 0) + fit(color, pfd.cColorBits) * 1000000L
-         + fit(depth, pfd.cDepthBits) * 1000L + fit(stencil, pfd.cStencilBits)
-         + (alpha >= pfd.cAlphaBits ? 0 : -100000000L);
+    const int present = (pfd.cDepthBits == 0 || depth > 0) + (pfd.cStencilBits == 0 || stencil > 0);
+    auto reach = [](int have, int want) { return have < want ? have : want; };
+    const int waste = (depth > pfd.cDepthBits ? depth - pfd.cDepthBits : 0) +
+                      (stencil > pfd.cStencilBits ? stencil - pfd.cStencilBits : 0) +
+                      (color > pfd.cColorBits ? color - pfd.cColorBits : 0);
+    return (rgb8 ? 1L << 40 : 0) + (long(present) << 32) + (long(reach(color, pfd.cColorBits)) << 20) +
+           (long(reach(depth, pfd.cDepthBits) + reach(stencil, pfd.cStencilBits)) << 10) - waste;
 }
 
 EGLConfig configOf(State& s, int format)

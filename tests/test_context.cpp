@@ -1,0 +1,215 @@
+// Context creation, its default state, the version test and the capabilities.
+#include "context/Version.h"
+#include "support/RendererFixture.h"
+#include "support/RendererProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+using namespace CorvaleNS;
+using velk_test::RendererTest;
+
+namespace {
+
+class ContextTest : public RendererTest {
+protected:
+    bool MakesContext() const override { return false; }
+    COGLRenderer& Renderer() { return COGLRendererProbe::Of(R()); }
+};
+
+GLint integer(GLenum name)
+{
+    GLint value = -1;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+} // namespace
+
+TEST_F(ContextTest, DefaultStateAfterCreation)
+{
+    R().SetClearColor(255, 0, 0, 255);  // before the context: applied by CreateContext
+    ASSERT_TRUE(R().CreateContext(m_dc, 1));
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_EQ(integer(GL_BLEND_SRC), GL_SRC_ALPHA);
+    EXPECT_EQ(integer(GL_BLEND_DST), GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_EQ(integer(GL_SHADE_MODEL), GL_SMOOTH);
+    EXPECT_EQ(integer(GL_PERSPECTIVE_CORRECTION_HINT), GL_NICEST);
+    EXPECT_EQ(integer(GL_STENCIL_CLEAR_VALUE), 0);
+    GLfloat depth = -1;
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depth);
+    EXPECT_EQ(depth, 1.0f);
+    GLfloat color[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, color);
+    EXPECT_EQ(color[0], 1.0f);
+    EXPECT_EQ(color[1], 0.0f);
+    EXPECT_EQ(color[2], 0.0f);
+    EXPECT_EQ(color[3], 1.0f);
+    EXPECT_NO_GL_ERROR();
+
+    const COGLRenderer& r = Renderer();
+    EXPECT_FALSE(COGLRendererProbe::LightingEnabled(r));
+    EXPECT_FALSE(COGLRendererProbe::ColorLit(r));
+    EXPECT_EQ(COGLRendererProbe::CurrentColor(r), CColor::Black);
+    EXPECT_TRUE(COGLRendererProbe::DepthTest(r));
+    EXPECT_TRUE(COGLRendererProbe::Culling(r));
+    EXPECT_FALSE(COGLRendererProbe::LineSmooth(r));
+    EXPECT_FALSE(COGLRendererProbe::PolygonOffsetEnabled(r));
+    EXPECT_TRUE(COGLRendererProbe::ContextCreated(r));
+    EXPECT_EQ(COGLRendererProbe::DeviceContext(r), m_dc);
+    EXPECT_EQ(COGLRendererProbe::Window(r), m_window);  // learnt from the device context
+    EXPECT_EQ(COGLRendererProbe::Extensions(r), reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)));
+    EXPECT_EQ(wglGetCurrentContext(), COGLRendererProbe::RenderContext(r));
+}
+
+TEST_F(ContextTest, PixelFormatIsTheClosestTheDriverHas)
+{
+    ASSERT_TRUE(R().CreateContext(m_dc, 0));
+    EXPECT_EQ(integer(GL_DEPTH_BITS), 24);
+    EXPECT_EQ(integer(GL_STENCIL_BITS), 8);
+    EXPECT_EQ(integer(GL_DOUBLEBUFFER), 0);  // a pbuffer: one buffer for front and back
+}
+
+TEST_F(ContextTest, ModeOtherThanOneSkipsTheVersionTest)
+{
+    for (std::int32_t mode : {0, 2, -1, 1000}) {
+        EXPECT_TRUE(R().CreateContext(m_dc, mode)) << mode;
+    }
+}
+
+TEST_F(ContextTest, SecondCreationDeletesTheFirstContext)
+{
+    ASSERT_TRUE(R().CreateContext(m_dc, 1));
+    HGLRC first = COGLRendererProbe::RenderContext(Renderer());
+    ASSERT_TRUE(R().CreateContext(m_dc, 1));
+    HGLRC second = COGLRendererProbe::RenderContext(Renderer());
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(wglMakeCurrent(m_dc, first));   // gone
+    EXPECT_TRUE(wglMakeCurrent(m_dc, second));
+}
+
+TEST_F(ContextTest, NoDeviceContextReadsAsNoText)
+{
+    HDC none = nullptr;
+    EXPECT_FALSE(R().CreateContext(none, 1));  // no context current: no version text
+    EXPECT_EQ(COGLRendererProbe::Extensions(Renderer()), "");
+    EXPECT_EQ(R().GetDescription(), "OpenGL ");
+    R().DetectCapabilities();
+    EXPECT_FALSE(R().HasCapability(CapGenerateMipmap));
+}
+
+TEST(VersionText, AtLeastOnePointFive)
+{
+    struct Case {
+        const char* text;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"1.4", false},
+        {"1.4.0 Mesa 6.0", false},
+        {"1.5", true},
+        {"1.5.0 vendor", true},
+        {"1.5.0 NVIDIA 53.03", true},
+        {"2.1", true},
+        {"2.1.0", true},
+        {"4.6.0", true},
+        {"4.5 (Compatibility Profile) Mesa 22.3.6", true},
+        {"  1.5", true},    // leading white space is skipped
+        {"1.49", false},
+        {"", false},
+        {"OpenGL ES 2.0", false},
+        {nullptr, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VersionAtLeast15(c.text), c.expected) << (c.text ? c.text : "(null)");
+}
+
+// MESA_GL_VERSION_OVERRIDE must be set before the driver starts, so the check
+// runs in a child process of this program.
+TEST(VersionText, DriverBelowOnePointFiveFailsTheTest)
+{
+    if (std::getenv("VELK_VERSION_CHILD")) {
+        CPlugin plugin(VELK_PLUGIN_PATH);
+        HWND window = CreateOffscreenWindow(8, 8);
+        HDC dc = GetDC(window);
+        velk_test::InstallMessageBoxRecorder();
+        const bool result = IRenderer::Get()->CreateContext(dc, 1);
+        const std::string description = IRenderer::Get()->GetDescription();
+        std::exit(!result && description.rfind("OpenGL 1.4", 0) == 0 ? 0 : 1);
+    }
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const std::string command = std::string("VELK_VERSION_CHILD=1 MESA_GL_VERSION_OVERRIDE=1.4 '") + self +
+                                "' --gtest_filter=VersionText.DriverBelowOnePointFiveFailsTheTest > /dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+TEST(Capabilities, FromMadeUpExtensionStrings)
+{
+    struct Case {
+        const char* extensions;
+        bool mipmap, s3tc, npot;
+    };
+    const Case cases[] = {
+        {"", false, false, false},
+        {"GL_SGIS_generate_mipmap", true, false, false},
+        {"GL_ARB_texture_compression", false, false, false},
+        {"GL_EXT_texture_compression_s3tc", false, false, false},
+        {"GL_ARB_texture_compression GL_EXT_texture_compression_s3tc", false, true, false},
+        {"GL_EXT_texture_compression_s3tc GL_ARB_texture_compression", false, true, false},
+        {"GL_ARB_texture_non_power_of_two", false, false, true},
+        // a plain substring search: a longer name sharing the prefix counts
+        {"GL_ARB_texture_non_power_of_two_extended", false, false, true},
+        {"GL_SGIS_generate_mipmapX GL_ARB_texture_compression_bptc GL_EXT_texture_compression_s3tc_srgb", true,
+         true, false},
+    };
+    for (const Case& c : cases) {
+        COGLRenderer renderer;  // no context needed: the string is searched
+        COGLRendererProbe::SetExtensions(renderer, c.extensions);
+        renderer.DetectCapabilities();
+        renderer.DetectCapabilities();  // twice: same entries, no duplicates
+        EXPECT_EQ(renderer.HasCapability(CapGenerateMipmap), c.mipmap) << c.extensions;
+        EXPECT_EQ(renderer.HasCapability(CapS3tcCompression), c.s3tc) << c.extensions;
+        EXPECT_EQ(renderer.HasCapability(CapNonPowerOfTwo), c.npot) << c.extensions;
+        EXPECT_EQ(COGLRendererProbe::CapabilityCount(renderer), 3u);
+    }
+}
+
+TEST(Capabilities, OtherEntriesAreLeftAlone)
+{
+    COGLRenderer renderer;
+    renderer.SetCapability(static_cast<TCapability>(7), true);
+    renderer.DetectCapabilities();
+    EXPECT_TRUE(renderer.HasCapability(static_cast<TCapability>(7)));
+    EXPECT_EQ(COGLRendererProbe::CapabilityCount(renderer), 4u);
+}
+
+TEST_F(ContextTest, CapabilitiesFromTheDriver)
+{
+    EXPECT_FALSE(R().HasCapability(CapGenerateMipmap));  // absent from the map before
+    R().DetectCapabilities();                           // before CreateContext: all false
+    EXPECT_FALSE(R().HasCapability(CapGenerateMipmap));
+    EXPECT_FALSE(R().HasCapability(CapS3tcCompression));
+    EXPECT_FALSE(R().HasCapability(CapNonPowerOfTwo));
+
+    ASSERT_TRUE(R().CreateContext(m_dc, 1));
+    R().DetectCapabilities();
+    const std::string extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    auto has = [&](const char* name) { return extensions.find(name) != std::string::npos; };
+    EXPECT_EQ(R().HasCapability(CapGenerateMipmap), has("GL_SGIS_generate_mipmap"));
+    EXPECT_EQ(R().HasCapability(CapS3tcCompression),
+              has("GL_ARB_texture_compression") && has("GL_EXT_texture_compression_s3tc"));
+    EXPECT_EQ(R().HasCapability(CapNonPowerOfTwo), has("GL_ARB_texture_non_power_of_two"));
+    EXPECT_TRUE(R().HasCapability(CapGenerateMipmap));  // llvmpipe offers all three
+    EXPECT_TRUE(R().HasCapability(CapS3tcCompression));
+    EXPECT_TRUE(R().HasCapability(CapNonPowerOfTwo));
+
+    // The host may override what the driver says.
+    R().SetCapability(CapGenerateMipmap, false);
+    EXPECT_FALSE(R().HasCapability(CapGenerateMipmap));
+}

@@ -1,11 +1,113 @@
-// Pixel read-back and the capture files.
+// Pixel read-back and the capture files. Both captures read the viewport-sized
+// area from the window's lower-left corner with one glReadPixels and write
+// each file row with one write.
+#include "capture/CaptureNames.h"
 #include "plugin/OGLRenderer.h"
 #include "platform/GL.h"
 
+#include <cstring>
+#include <fstream>
+#include <vector>
+
 namespace CorvaleNS {
 
-void COGLRenderer::CaptureBmp(const char*) {}
-void COGLRenderer::CapturePpm(const char*) {}
-void COGLRenderer::GetPixel(int, int, CColor&) {}
+namespace {
+
+struct TViewportSize {
+    std::size_t width;
+    std::size_t height;
+};
+
+TViewportSize QueryViewportSize()
+{
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    return {viewport[2] > 0 ? static_cast<std::size_t>(viewport[2]) : 0,
+            viewport[3] > 0 ? static_cast<std::size_t>(viewport[3]) : 0};
+}
+
+// The whole area into `pixels`, 3 bytes per pixel, rows packed without gaps,
+// bottom row first.
+void ReadArea(const TViewportSize& size, GLenum format, std::vector<unsigned char>& pixels)
+{
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height), format,
+                 GL_UNSIGNED_BYTE, pixels.data());
+}
+
+} // namespace
+
+void COGLRenderer::GetPixel(int x, int y, CColor& color)
+{
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    // The engine counts y from the top with the row height - y (not
+    // height - 1 - y), and gives x in window coordinates. Outside the window
+    // OpenGL writes nothing, so such a pixel reads as black.
+    unsigned char rgb[3] = {0, 0, 0};
+    glReadPixels(x, viewport[3] - y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    color.Set(rgb[0], rgb[1], rgb[2], 255);
+}
+
+void COGLRenderer::CaptureBmp(const char* fileName)
+{
+    const TViewportSize size = QueryViewportSize();
+
+    // The engine builds the headers, whether or not the file can be opened.
+    BITMAPFILEHEADER fileHeader{};
+    BITMAPINFOHEADER infoHeader{};
+    CreerEnteteBmp(static_cast<int>(size.width), static_cast<int>(size.height), fileHeader, infoHeader);
+
+    // Both buffers exist before the file is opened, so that a failed
+    // allocation leaves no file with nothing but its headers behind.
+    const std::size_t rowBytes = size.width * 3;
+    std::vector<unsigned char> pixels(rowBytes * size.height);
+    std::vector<unsigned char> row(capture::BmpRowBytes(size.width), 0);  // padding stays zero
+
+    // An unopenable path (a null name among them) writes nothing and is not reported.
+    if (fileName == nullptr)
+        return;
+    std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
+    if (file.fail())
+        return;
+
+    file.write(reinterpret_cast<const char*>(&fileHeader), sizeof(fileHeader));
+    file.write(reinterpret_cast<const char*>(&infoHeader), sizeof(infoHeader));
+
+    ReadArea(size, GL_BGR, pixels);
+    // Bottom row first, as a BMP with a positive height wants.
+    for (std::size_t y = 0; y < size.height; ++y) {
+        if (rowBytes != 0)
+            std::memcpy(row.data(), pixels.data() + y * rowBytes, rowBytes);
+        file.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(row.size()));
+    }
+}
+
+void COGLRenderer::CapturePpm(const char* fileName)
+{
+    if (fileName == nullptr)  // no name to derive from: nothing to open
+        return;
+    const TViewportSize size = QueryViewportSize();
+    const std::string name = capture::PpmCaptureName(fileName);
+
+    // Allocated before the file is opened: a failed allocation leaves no file.
+    const std::size_t rowBytes = size.width * 3;
+    std::vector<unsigned char> pixels(rowBytes * size.height);
+
+    std::ofstream file(name, std::ios::binary | std::ios::trunc);
+    if (file.fail())
+        return;
+
+    file << capture::PpmHeader(static_cast<int>(size.width), static_cast<int>(size.height));
+
+    ReadArea(size, GL_RGB, pixels);
+    // OpenGL gives the bottom row first; a PPM runs from the top.
+    for (std::size_t y = size.height; y-- > 0;)
+        file.write(reinterpret_cast<const char*>(pixels.data() + y * rowBytes),
+                   static_cast<std::streamsize>(rowBytes));
+}
 
 } // namespace CorvaleNS

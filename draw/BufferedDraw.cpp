@@ -1,13 +1,140 @@
 // Draws from buffer objects through the current declaration.
+#include "context/Extensions.h"
 #include "draw/PrimitiveTypes.h"
 #include "plugin/OGLRenderer.h"
+#include "resources/DeclarationTypes.h"
+#include "resources/OGLBuffer.h"
+#include "resources/OGLDeclaration.h"
+
+#include <cstdint>
 
 namespace CorvaleNS {
 
-void COGLRenderer::SetVertexBuffer(std::uint32_t, IBufferBase*, std::uint32_t, std::uint32_t, std::uint32_t) {}
-void COGLRenderer::SetIndexBuffer(IBufferBase*, std::uint32_t) {}
-void COGLRenderer::SetDeclaration(IDeclaration*) {}
-void COGLRenderer::DrawPrimitives(TPrimitiveType, std::uint32_t, std::uint32_t) {}
-void COGLRenderer::DrawIndexedPrimitives(TPrimitiveType, std::uint32_t, std::uint32_t) {}
+namespace {
+
+// With a buffer bound, OpenGL reads an array or index pointer as a byte
+// offset into it (32-bit arithmetic, as the engine computes it).
+const void* BufferOffset(std::uint32_t bytes)
+{
+    return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(bytes));
+}
+
+// The OpenGL name of a buffer of this plug-in; 0 for a null pointer.
+template <GLenum Target>
+GLuint BufferName(IBufferBase* buffer)
+{
+    return buffer ? static_cast<COGLBuffer<Target>*>(buffer)->GetGLName() : 0;
+}
+
+// Points one client array at an element of the bound vertex buffer.
+void SetArray(const TStreamElement& element, const TDeclTypeInfo& type, GLsizei stride, const void* pointer)
+{
+    switch (element.usage) {
+    case DECL_USAGE_POSITION:
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(type.components, type.glType, stride, pointer);
+        break;
+    case DECL_USAGE_NORMAL:
+        // Normals always have three components.
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glNormalPointer(type.glType, stride, pointer);
+        break;
+    case DECL_USAGE_COLOR:
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(type.components, type.glType, stride, pointer);
+        break;
+    case DECL_USAGE_TEXCOORD0:
+    case DECL_USAGE_TEXCOORD1:
+    case DECL_USAGE_TEXCOORD2:
+    case DECL_USAGE_TEXCOORD3:
+        // Every set of texture coordinates feeds unit 0, the one unit the
+        // engine's buffered meshes are textured through; with several sets
+        // in a stream the last one is in effect.
+        ext::ActiveTexture(0);
+        glEnable(GL_TEXTURE_2D);
+        if (ext::glClientActiveTextureARB)
+            ext::glClientActiveTextureARB(GL_TEXTURE0_ARB);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(type.components, type.glType, stride, pointer);
+        break;
+    default:
+        // Other usages feed nothing.
+        break;
+    }
+}
+
+} // namespace
+
+void COGLRenderer::SetDeclaration(IDeclaration* declaration)
+{
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    // The one point where client arrays and texturing are switched off; the
+    // texture-coordinate array is that of the client-active unit, always 0.
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    for (GLenum unit = 0; unit < 4; ++unit) {
+        ext::ActiveTexture(unit);
+        glDisable(GL_TEXTURE_2D);
+    }
+    // Unit 3 stays active.
+    m_declaration = declaration;
+}
+
+void COGLRenderer::SetVertexBuffer(std::uint32_t stream, IBufferBase* buffer, std::uint32_t stride,
+                                   std::uint32_t firstVertex, std::uint32_t)
+{
+    // Nothing to point at without a declaration, for a stream above 7, or
+    // without a buffer object to point into (unbound, the offsets would be
+    // read as client memory addresses): then nothing changes.
+    const auto* declaration = static_cast<const COGLDeclaration*>(m_declaration);
+    const std::vector<TStreamElement>* elements = declaration ? declaration->GetStreamElements(stream) : nullptr;
+    const GLuint name = BufferName<GL_ARRAY_BUFFER_ARB>(buffer);
+    if (elements == nullptr || name == 0 || !ext::glBindBufferARB)
+        return;
+
+    ext::glBindBufferARB(GL_ARRAY_BUFFER_ARB, name);
+    const std::uint32_t base = stride * firstVertex;
+    for (const TStreamElement& element : *elements) {
+        if (const TDeclTypeInfo* type = FindDeclType(element.type))
+            SetArray(element, *type, static_cast<GLsizei>(stride), BufferOffset(element.offset + base));
+    }
+    // Nothing is disabled: the arrays of other streams keep reading from the
+    // buffers bound when their pointers were set.
+}
+
+void COGLRenderer::SetIndexBuffer(IBufferBase* buffer, std::uint32_t indexSize)
+{
+    // As for vertex buffers: without a buffer object, index offsets would be
+    // read as addresses, so nothing changes.
+    const GLuint name = BufferName<GL_ELEMENT_ARRAY_BUFFER_ARB>(buffer);
+    if (name == 0 || !ext::glBindBufferARB)
+        return;
+    ext::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, name);
+    m_indexSize = indexSize;
+}
+
+void COGLRenderer::DrawPrimitives(TPrimitiveType type, std::uint32_t firstVertex, std::uint32_t count)
+{
+    const TPrimitiveRule* rule = FindPrimitiveRule(type);
+    if (rule == nullptr)
+        return;
+    glDrawArrays(rule->mode, static_cast<GLint>(firstVertex), static_cast<GLsizei>(PrimitiveVertexCount(*rule, count)));
+}
+
+void COGLRenderer::DrawIndexedPrimitives(TPrimitiveType type, std::uint32_t firstIndex, std::uint32_t count)
+{
+    const TPrimitiveRule* rule = FindPrimitiveRule(type);
+    // Without buffer objects no index buffer can be bound, and the offset
+    // would be read as an address.
+    if (rule == nullptr || !ext::glBindBufferARB)
+        return;
+    // Any size but 2, the 0 before the first SetIndexBuffer included, means
+    // 32-bit indices.
+    const GLenum indexType = m_indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+    glDrawElements(rule->mode, static_cast<GLsizei>(PrimitiveVertexCount(*rule, count)), indexType,
+                   BufferOffset(m_indexSize * firstIndex));
+}
 
 } // namespace CorvaleNS

@@ -1,10 +1,93 @@
 // Vertex and index buffers.
+#include "resources/OGLBuffer.h"
+
+#include "context/Extensions.h"
 #include "plugin/OGLRenderer.h"
-#include "platform/GL.h"
 
 namespace CorvaleNS {
 
-IBufferBase* COGLRenderer::CreateVertexBuffer(std::uint32_t, std::uint32_t, std::uint32_t) { return nullptr; }
-IBufferBase* COGLRenderer::CreateIndexBuffer(std::uint32_t, std::uint32_t, std::uint32_t) { return nullptr; }
+GLenum GetGLUsage(std::uint32_t)
+{
+    return GL_STATIC_DRAW_ARB;
+}
+
+GLenum GetGLAccess(std::uint32_t flags)
+{
+    if (flags & LOCK_WRITE_ONLY)
+        return GL_WRITE_ONLY_ARB;
+    if (flags & LOCK_READ_ONLY)
+        return GL_READ_ONLY_ARB;
+    return GL_READ_WRITE_ARB;
+}
+
+template <GLenum Target>
+COGLBuffer<Target>::~COGLBuffer()
+{
+    if (m_glName != 0 && ext::glDeleteBuffersARB)
+        ext::glDeleteBuffersARB(1, &m_glName);
+}
+
+template <GLenum Target>
+void* COGLBuffer<Target>::Lock(std::uint32_t offset, std::uint32_t, std::uint32_t flags)
+{
+    // A buffer without an object (name 0) has no store, and without both
+    // entry points mapping whatever else is bound would hand out another
+    // buffer's store: null then.
+    if (m_glName == 0 || !ext::glBindBufferARB || !ext::glMapBufferARB)
+        return nullptr;
+    ext::glBindBufferARB(Target, m_glName);
+    // The whole store is mapped; the size narrows nothing.
+    auto* store = static_cast<unsigned char*>(ext::glMapBufferARB(Target, GetGLAccess(flags)));
+    // A store that cannot be mapped (already mapped, or out of memory) gives
+    // null, not null advanced by the offset, which no caller could recognise.
+    if (store == nullptr)
+        return nullptr;
+    return store + offset;
+}
+
+template <GLenum Target>
+void COGLBuffer<Target>::Unlock()
+{
+    if (m_glName == 0 || !ext::glBindBufferARB || !ext::glUnmapBufferARB)
+        return;
+    // Binds itself first: another buffer bound to the target since Lock would
+    // otherwise be unmapped in this one's place, and this one left mapped.
+    ext::glBindBufferARB(Target, m_glName);
+    ext::glUnmapBufferARB(Target);
+}
+
+template class COGLBuffer<GL_ARRAY_BUFFER_ARB>;
+template class COGLBuffer<GL_ELEMENT_ARRAY_BUFFER_ARB>;
+
+namespace {
+
+// Both kinds of buffer are allocated through the array target: buffer objects
+// carry no type, and an index buffer serves as one once it is bound to the
+// element-array target. The new buffer stays bound to GL_ARRAY_BUFFER_ARB.
+// Without the entry points the object still comes back, with name 0.
+template <GLenum Target>
+IBufferBase* CreateBuffer(std::uint32_t count, std::uint32_t stride, std::uint32_t usage)
+{
+    GLuint name = 0;
+    if (ext::glGenBuffersARB && ext::glBindBufferARB && ext::glBufferDataARB) {
+        ext::glGenBuffersARB(1, &name);
+        ext::glBindBufferARB(GL_ARRAY_BUFFER_ARB, name);
+        const std::uint32_t bytes = count * stride;
+        ext::glBufferDataARB(GL_ARRAY_BUFFER_ARB, static_cast<GLsizeiptrARB>(bytes), nullptr, GetGLUsage(usage));
+    }
+    return new COGLBuffer<Target>(count, name);
+}
+
+} // namespace
+
+IBufferBase* COGLRenderer::CreateVertexBuffer(std::uint32_t count, std::uint32_t stride, std::uint32_t usage)
+{
+    return CreateBuffer<GL_ARRAY_BUFFER_ARB>(count, stride, usage);
+}
+
+IBufferBase* COGLRenderer::CreateIndexBuffer(std::uint32_t count, std::uint32_t stride, std::uint32_t usage)
+{
+    return CreateBuffer<GL_ELEMENT_ARRAY_BUFFER_ARB>(count, stride, usage);
+}
 
 } // namespace CorvaleNS

@@ -45,8 +45,9 @@ void COGLRenderer::GetPixel(int x, int y, CColor& color)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
     // The engine counts y from the top with the row height - y (not
-    // height - 1 - y), and gives x in window coordinates. Outside the window
-    // OpenGL writes nothing, so such a pixel reads as black.
+    // height - 1 - y), and gives x in window coordinates. For a position
+    // outside the window the colour is whatever OpenGL leaves in the bytes,
+    // which start out black.
     unsigned char rgb[3] = {0, 0, 0};
     glReadPixels(x, viewport[3] - y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
     color.Set(rgb[0], rgb[1], rgb[2], 255);

@@ -1,19 +1,195 @@
-// Immediate (glBegin/glEnd) and user-memory draws.
+// Immediate (glBegin/glEnd) and user-memory draws: geometry the engine keeps
+// in its own memory, without buffer objects or declarations.
+#include "context/Extensions.h"
 #include "draw/PrimitiveTypes.h"
 #include "plugin/OGLRenderer.h"
 
+#include <cstddef>
+#include <stdexcept>
+#include <vector>
+
 namespace CorvaleNS {
 
-void COGLRenderer::DrawPositionsNormals(TPrimitiveType, const std::vector<TVertexPN>&) {}
-void COGLRenderer::DrawPositions(TPrimitiveType, const std::vector<TVertexP>&) {}
-void COGLRenderer::DrawPositionsTexCoords(TPrimitiveType, const std::vector<TVertexPCT>&) {}
-void COGLRenderer::DrawIndexedPositionsNormals(TPrimitiveType, const std::uint16_t*, std::uint32_t,
-                                               const std::vector<TVertexPN>&) {}
-void COGLRenderer::DrawIndexedPositions(TPrimitiveType, const std::uint16_t*, std::uint32_t,
-                                        const std::vector<TVertexP>&) {}
-void COGLRenderer::DrawIndexedPositionsTexCoords(TPrimitiveType, const std::uint16_t*, std::uint32_t,
-                                                 const std::vector<TVertexPCT>&) {}
-void COGLRenderer::DrawIndexedUserVertices(TPrimitiveType, const std::uint16_t*, std::uint32_t, const TVertexPCT*) {}
-void COGLRenderer::DrawPositionsNormalsArrays(TPrimitiveType, const std::vector<TVertexPN>&) {}
+namespace {
+
+// The vertex an engine index names. An index at or past the end closes the
+// open primitive before the out-of-range error leaves, so that OpenGL is not
+// left inside glBegin: the next draw works and no error is pending.
+template <typename Vertex>
+const Vertex& IndexedVertex(const std::vector<Vertex>& vertices, std::uint16_t index)
+{
+    if (index >= vertices.size()) {
+        glEnd();
+        throw std::out_of_range("invalid vector<T> subscript");
+    }
+    return vertices[index];
+}
+
+// One primitive with every vertex of the vector, in order. A type outside the
+// enumeration issues nothing at all: without glBegin, the per-vertex calls and
+// glEnd would only be OpenGL errors.
+template <typename Vertex, typename Emit>
+void DrawImmediate(TPrimitiveType type, const std::vector<Vertex>& vertices, Emit emit)
+{
+    const TPrimitiveRule* rule = FindPrimitiveRule(type);
+    if (rule == nullptr)
+        return;
+    glBegin(rule->mode);
+    for (const Vertex& vertex : vertices)
+        emit(vertex);
+    glEnd();
+}
+
+// One primitive with the vertices that the indices name; the engine gives the
+// index array's size in bytes, so an odd last byte is no index.
+template <typename Vertex, typename Emit>
+void DrawImmediateIndexed(TPrimitiveType type, const std::uint16_t* indices, std::uint32_t indexBytes,
+                          const std::vector<Vertex>& vertices, Emit emit)
+{
+    const TPrimitiveRule* rule = FindPrimitiveRule(type);
+    if (rule == nullptr)
+        return;
+    const std::uint32_t indexCount = indexBytes / 2;
+    glBegin(rule->mode);
+    for (std::uint32_t i = 0; i < indexCount; ++i)
+        emit(IndexedVertex(vertices, indices[i]));
+    glEnd();
+}
+
+void EmitPosition(const TVertexP& v)
+{
+    glVertex3f(v.x, v.y, v.z);
+}
+
+// Lines carry no normal: the three line types send positions only.
+auto PositionNormalEmitter(TPrimitiveType type)
+{
+    const bool normals = !IsLineType(type);
+    return [normals](const TVertexPN& v) {
+        if (normals)
+            glNormal3f(v.nx, v.ny, v.nz);
+        glVertex3f(v.x, v.y, v.z);
+    };
+}
+
+// The colour field is not sent: the vertices take the current colour.
+void EmitTexCoordPosition(const TVertexPCT& v)
+{
+    glTexCoord2f(v.u, v.v);
+    glVertex3f(v.x, v.y, v.z);
+}
+
+// The client-array draws read the engine's memory. A buffer left bound by a
+// buffered draw would turn their pointers into offsets into that buffer, so
+// both targets are cleared first.
+void UnbindBuffers()
+{
+    if (ext::glBindBufferARB) {
+        ext::glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+        ext::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+    }
+}
+
+} // namespace
+
+void COGLRenderer::DrawPositionsNormals(TPrimitiveType type, const std::vector<TVertexPN>& vertices)
+{
+    DrawImmediate(type, vertices, PositionNormalEmitter(type));
+}
+
+void COGLRenderer::DrawPositions(TPrimitiveType type, const std::vector<TVertexP>& vertices)
+{
+    DrawImmediate(type, vertices, EmitPosition);
+}
+
+void COGLRenderer::DrawPositionsTexCoords(TPrimitiveType type, const std::vector<TVertexPCT>& vertices)
+{
+    DrawImmediate(type, vertices, EmitTexCoordPosition);
+}
+
+void COGLRenderer::DrawIndexedPositionsNormals(TPrimitiveType type, const std::uint16_t* indices,
+                                               std::uint32_t indexBytes, const std::vector<TVertexPN>& vertices)
+{
+    DrawImmediateIndexed(type, indices, indexBytes, vertices, PositionNormalEmitter(type));
+}
+
+void COGLRenderer::DrawIndexedPositions(TPrimitiveType type, const std::uint16_t* indices, std::uint32_t indexBytes,
+                                        const std::vector<TVertexP>& vertices)
+{
+    DrawImmediateIndexed(type, indices, indexBytes, vertices, EmitPosition);
+}
+
+void COGLRenderer::DrawIndexedPositionsTexCoords(TPrimitiveType type, const std::uint16_t* indices,
+                                                 std::uint32_t indexBytes, const std::vector<TVertexPCT>& vertices)
+{
+    DrawImmediateIndexed(type, indices, indexBytes, vertices, EmitTexCoordPosition);
+}
+
+void COGLRenderer::DrawIndexedUserVertices(TPrimitiveType type, const std::uint16_t* indices, std::uint32_t count,
+                                           const TVertexPCT* vertices)
+{
+    // The engine's count is one more than the primitive count; 0 would wrap to
+    // four billion primitives read from its memory, so it draws nothing (and
+    // the arrays may then be null).
+    if (count == 0)
+        return;
+
+    UnbindBuffers();
+
+    // OpenGL reads the engine's interleaved records directly; nothing is copied.
+    const auto* base = reinterpret_cast<const unsigned char*>(vertices);
+    const GLsizei stride = sizeof(TVertexPCT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, stride, base + offsetof(TVertexPCT, x));
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(4, GL_UNSIGNED_BYTE, stride, base + offsetof(TVertexPCT, color));
+    glEnable(GL_TEXTURE_2D);  // on the unit SetTexture left active
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, stride, base + offsetof(TVertexPCT, u));
+
+    // The arrays stay enabled and pointing into the engine's memory until
+    // SetDeclaration switches them off.
+    if (const TPrimitiveRule* rule = FindPrimitiveRule(type))
+        glDrawElements(rule->mode, static_cast<GLsizei>(PrimitiveVertexCount(*rule, count - 1)), GL_UNSIGNED_SHORT,
+                       indices);
+}
+
+void COGLRenderer::DrawPositionsNormalsArrays(TPrimitiveType type, const std::vector<TVertexPN>& vertices)
+{
+    UnbindBuffers();
+
+    // Lines carry no normal, so they need no normal array either.
+    const bool normals = !IsLineType(type);
+    const std::size_t n = vertices.size();
+    std::vector<float> positions(3 * n);
+    std::vector<float> normalData(normals ? 3 * n : 0);
+
+    glEnableClientState(GL_VERTEX_ARRAY);
+    for (std::size_t i = 0; i < n; ++i) {
+        const TVertexPN& v = vertices[i];
+        positions[3 * i] = v.x;
+        positions[3 * i + 1] = v.y;
+        positions[3 * i + 2] = v.z;
+        if (normals) {
+            normalData[3 * i] = v.nx;
+            normalData[3 * i + 1] = v.ny;
+            normalData[3 * i + 2] = v.nz;
+        }
+    }
+    if (normals) {
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glNormalPointer(GL_FLOAT, 0, normalData.data());
+    }
+    glVertexPointer(3, GL_FLOAT, 0, positions.data());
+
+    // Every vertex is drawn, whatever the type: no count rule here.
+    if (const TPrimitiveRule* rule = FindPrimitiveRule(type))
+        glDrawArrays(rule->mode, 0, static_cast<GLsizei>(n));
+
+    // The copies die with this call, so no array may keep pointing at them.
+    glDisableClientState(GL_VERTEX_ARRAY);
+    if (normals)
+        glDisableClientState(GL_NORMAL_ARRAY);
+}
 
 } // namespace CorvaleNS

@@ -1,13 +1,74 @@
-// Model-view, projection and texture matrix stacks.
+// Model-view, projection and texture matrix stacks. OpenGL's stacks hold the
+// matrices; the engine's 16 doubles (column after column) pass through as
+// they are.
+#include "context/Extensions.h"
 #include "plugin/OGLRenderer.h"
 #include "platform/GL.h"
+#include "state/StateTables.h"
 
 namespace CorvaleNS {
 
-void COGLRenderer::PushMatrix(TMatrixKind) {}
-void COGLRenderer::PopMatrix(TMatrixKind) {}
-void COGLRenderer::LoadMatrix(TMatrixKind, const double*) {}
-void COGLRenderer::MultMatrix(TMatrixKind, const double*) {}
-void COGLRenderer::GetMatrix(TMatrixKind, double*) {}
+namespace {
+
+// The first step of every matrix operation: the row of the kind, with the
+// kind's texture unit made active for a texture matrix (and left active
+// afterwards). A kind outside the table selects nothing and yields null, so
+// the operation does nothing; without the multitexture entry point no unit
+// is selected and the active unit's matrix is used.
+const state::TMatrixRow* select(TMatrixKind kind)
+{
+    const state::TMatrixRow* row = state::MatrixMode(kind);
+    if (row == nullptr)
+        return nullptr;
+    const std::int32_t unit = state::MatrixTextureUnit(kind);
+    if (unit >= 0)
+        ext::ActiveTexture(static_cast<GLenum>(unit));
+    return row;
+}
+
+// Selection, then the kind's matrix mode.
+const state::TMatrixRow* selectMode(TMatrixKind kind)
+{
+    const state::TMatrixRow* row = select(kind);
+    if (row != nullptr)
+        glMatrixMode(row->mode);
+    return row;
+}
+
+} // namespace
+
+// A push onto a full stack or a pop of the last matrix is refused by OpenGL
+// itself, which leaves the stack as it was.
+void COGLRenderer::PushMatrix(TMatrixKind kind)
+{
+    if (selectMode(kind))
+        glPushMatrix();
+}
+
+void COGLRenderer::PopMatrix(TMatrixKind kind)
+{
+    if (selectMode(kind))
+        glPopMatrix();
+}
+
+void COGLRenderer::LoadMatrix(TMatrixKind kind, const double* matrix)
+{
+    if (selectMode(kind))
+        glLoadMatrixd(matrix);
+}
+
+// OpenGL multiplies the current matrix on the right by the given one.
+void COGLRenderer::MultMatrix(TMatrixKind kind, const double* matrix)
+{
+    if (selectMode(kind))
+        glMultMatrixd(matrix);
+}
+
+// Reads the top of the kind's stack without changing the matrix mode.
+void COGLRenderer::GetMatrix(TMatrixKind kind, double* matrix)
+{
+    if (const state::TMatrixRow* row = select(kind))
+        glGetDoublev(row->query, matrix);
+}
 
 } // namespace CorvaleNS

@@ -1,9 +1,189 @@
-// Textures.
+// Textures: creation with every mip level, and Update from the host's image.
+#include "resources/OGLTexture.h"
+
+#include "context/Extensions.h"
 #include "plugin/OGLRenderer.h"
-#include "platform/GL.h"
+#include "resources/PixelFormats.h"
+
+#include <algorithm>
 
 namespace CorvaleNS {
 
-ITextureBase* COGLRenderer::CreateTexture(const CVector2<int>&, TPixelFormat, std::uint32_t) { return nullptr; }
+namespace {
+
+// The host's image rows are tightly packed. Under OpenGL's default unpack
+// alignment of 4, an L8, A8L8 or R8G8B8 row whose length is not a multiple
+// of 4 bytes would be read skewed, and past the end of the data. Every
+// upload therefore reads byte-aligned rows, and puts back the alignment it
+// found for whatever else the host uploads.
+class CTightRows {
+public:
+    CTightRows()
+    {
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &m_saved);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    }
+    ~CTightRows() { glPixelStorei(GL_UNPACK_ALIGNMENT, m_saved); }
+    CTightRows(const CTightRows&) = delete;
+    CTightRows& operator=(const CTightRows&) = delete;
+
+private:
+    GLint m_saved = 4;
+};
+
+long long roundUp(long long value, long long step)
+{
+    return (value + step - 1) / step * step;
+}
+
+// The part of rect that lies on a width x height texture, in `clipped`;
+// false when rect misses it (nothing is then sent). OpenGL would reject a
+// rectangle reaching beyond the texture whole, so the overlap is what goes.
+// S3TC data come in 4x4 blocks: the rectangle is widened to the whole blocks
+// it touches, ending at the texture's edge where the last block is partial,
+// which is what the host's cut-out holds and what OpenGL accepts.
+bool clipToTexture(const CRectangle& rect, int width, int height, bool blocks, CRectangle& clipped)
+{
+    const CRectangle whole(0, 0, width, height);
+    const TIntersection meeting = whole.Intersects(rect);
+    if (meeting == INT_OUT)
+        return false;
+    if (meeting == INT_IN && !blocks) {
+        clipped = rect;
+        return true;
+    }
+    // 64-bit: a rectangle near INT_MAX must not wrap around.
+    long long left = std::max<long long>(0, rect.Left());
+    long long top = std::max<long long>(0, rect.Top());
+    long long right = std::min<long long>(width, static_cast<long long>(rect.Left()) + rect.Width());
+    long long bottom = std::min<long long>(height, static_cast<long long>(rect.Top()) + rect.Height());
+    if (blocks) {
+        left = left / 4 * 4;
+        top = top / 4 * 4;
+        right = std::min<long long>(width, roundUp(right, 4));
+        bottom = std::min<long long>(height, roundUp(bottom, 4));
+    }
+    clipped = CRectangle(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                         static_cast<int>(bottom - top));
+    return true;
+}
+
+// The image's data for area: the image itself when area is all of it (no
+// copy), else a cut-out held in `cut` until the upload is done. An image of
+// another size than the texture is always cut, so OpenGL never reads past
+// its end.
+const void* dataFor(const CImage& image, const CRectangle& area, CImage& cut)
+{
+    if (area.Left() == 0 && area.Top() == 0 && area.Width() == image.GetWidth() &&
+        area.Height() == image.GetHeight())
+        return image.GetData();
+    cut = image.SubImage(area);
+    return cut.GetData();
+}
+
+} // namespace
+
+COGLTexture::COGLTexture(const CVector2<int>& size, TPixelFormat format, bool mipmapped, bool automaticMipmaps,
+                         GLuint glName)
+    : ITextureBase(size, format, mipmapped, automaticMipmaps), m_glName(glName)
+{
+}
+
+COGLTexture::~COGLTexture()
+{
+    if (m_glName != 0)
+        glDeleteTextures(1, &m_glName);
+}
+
+void COGLTexture::Update(const CRectangle& rect)
+{
+    const CImage& image = GetData();
+    // The image's own format describes its data; one outside the table has
+    // no layout OpenGL could read, so nothing is sent.
+    const TPixelFormatInfo* source = FindPixelFormat(image.GetFormat());
+    if (source == nullptr)
+        return;
+    const bool compressed = IsCompressedFormat(image.GetFormat());
+    CRectangle area;
+    if (!clipToTexture(rect, GetWidth(), GetHeight(), compressed, area))
+        return;
+
+    glBindTexture(GL_TEXTURE_2D, m_glName);
+    {
+        const CTightRows tightRows;
+        CImage cut;
+        if (compressed) {
+            // Without the entry point there is no way to send blocks: skipped.
+            if (ext::glCompressedTexSubImage2DARB) {
+                const void* data = dataFor(image, area, cut);
+                const auto size = static_cast<GLsizei>(GetDataSize(image.GetFormat(), area.Width(), area.Height()));
+                ext::glCompressedTexSubImage2DARB(GL_TEXTURE_2D, 0, area.Left(), area.Top(), area.Width(),
+                                                  area.Height(), source->gl.internalFormat, size, data);
+            }
+        } else if (HasMipmaps() && !HasAutoMipmaps()) {
+            // OpenGL does not regenerate the levels: GLU rebuilds the whole
+            // chain from the whole image, whatever part of it changed.
+            const CRectangle whole(0, 0, GetWidth(), GetHeight());
+            gluBuild2DMipmaps(GL_TEXTURE_2D, static_cast<GLint>(GetGLFormat(GetFormat()).internalFormat),
+                              GetWidth(), GetHeight(), source->gl.format, source->gl.type,
+                              dataFor(image, whole, cut));
+        } else {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, area.Left(), area.Top(), area.Width(), area.Height(),
+                            source->gl.format, source->gl.type, dataFor(image, area, cut));
+        }
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+ITextureBase* COGLRenderer::CreateTexture(const CVector2<int>& size, TPixelFormat format, std::uint32_t flags)
+{
+    // A format outside the table has no internal format to allocate: no
+    // texture, and no OpenGL call.
+    const TPixelFormatInfo* info = FindPixelFormat(format);
+    if (info == nullptr)
+        return nullptr;
+    const int width = size.x;
+    const int height = size.y;
+
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Plain linear, also with mip levels: sampling reads level 0 only.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    const int levels = (flags & TEXTURE_MIPMAPS) ? GetMipLevelCount(width, height) : 0;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels);
+    const bool automaticMipmaps = HasCapability(CapGenerateMipmap);
+    if (levels > 0 && automaticMipmaps)
+        glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS, GL_TRUE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    // Every level is allocated now, with undefined contents; Update only
+    // replaces them. The S3TC formats take the same call, which allocates
+    // their compressed storage.
+    int w = width;
+    int h = height;
+    for (int level = 0; level <= levels; ++level) {
+        glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(info->gl.internalFormat), w, h, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
+        if (w > 1)
+            w /= 2;
+        if (h > 1)
+            h /= 2;
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    // The automatic-mipmap flag is the capability alone, also for a texture
+    // without mip levels: Update then takes the level-0 path either way.
+    try {
+        return new COGLTexture(size, format, levels > 0, automaticMipmaps, name);
+    } catch (...) {
+        // The host's copy of the pixels could not be allocated: the texture
+        // object goes with it.
+        glDeleteTextures(1, &name);
+        throw;
+    }
+}
 
 } // namespace CorvaleNS

@@ -1,0 +1,36 @@
+// A texture: one two-dimensional OpenGL texture object, created with all its
+// mip levels and filled from the host's image by Update.
+#pragma once
+
+#include "host/Resources.h"
+#include "platform/GL.h"
+
+namespace CorvaleNS {
+
+#pragma pack(push, 1)
+
+class COGLTexture : public ITextureBase {
+public:
+    // Takes over the texture object `glName` (0 for none); the first four
+    // go to the host's base unchanged.
+    COGLTexture(const CVector2<int>& size, TPixelFormat format, bool mipmapped, bool automaticMipmaps,
+                GLuint glName);
+    ~COGLTexture() override;
+
+    // Sends the pixels of rect (in level-0 pixels) from the host's image:
+    // S3TC blocks as a compressed sub-image of level 0, a mipmapped texture
+    // whose levels OpenGL does not regenerate as a rebuild of its whole chain
+    // through GLU, anything else as a sub-image of level 0. Leaves the active
+    // unit with no texture bound.
+    void Update(const CRectangle& rect) override;
+
+    // The OpenGL texture name; 0 means none.
+    GLuint GetGLName() const { return m_glName; }
+
+private:
+    const GLuint m_glName;
+};
+
+#pragma pack(pop)
+
+} // namespace CorvaleNS

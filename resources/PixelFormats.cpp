@@ -1,0 +1,43 @@
+// The pixel-format lookups and the sizes derived from them.
+#include "resources/PixelFormats.h"
+
+namespace CorvaleNS {
+
+TGLFormat GetGLFormat(TPixelFormat format)
+{
+    const TPixelFormatInfo* info = FindPixelFormat(format);
+    return info ? info->gl : TGLFormat{0, 0, 0};
+}
+
+bool IsCompressedFormat(TPixelFormat format)
+{
+    const TPixelFormatInfo* info = FindPixelFormat(format);
+    return info != nullptr && info->unitEdge > 1;
+}
+
+std::int32_t GetMipLevelCount(std::int32_t width, std::int32_t height)
+{
+    std::int32_t count = 0;
+    while (width > 1 || height > 1) {
+        if (width > 1)
+            width /= 2;
+        if (height > 1)
+            height /= 2;
+        ++count;
+    }
+    return count;
+}
+
+std::size_t GetDataSize(TPixelFormat format, std::int32_t width, std::int32_t height)
+{
+    const TPixelFormatInfo* info = FindPixelFormat(format);
+    if (info == nullptr || width <= 0 || height <= 0)
+        return 0;
+    // In size_t: a side near INT_MAX must not wrap when rounded up to blocks.
+    const std::size_t edge = static_cast<std::size_t>(info->unitEdge);
+    const std::size_t columns = (static_cast<std::size_t>(width) + edge - 1) / edge;
+    const std::size_t rows = (static_cast<std::size_t>(height) + edge - 1) / edge;
+    return columns * rows * info->unitBytes;
+}
+
+} // namespace CorvaleNS

@@ -1,0 +1,546 @@
+// Textures on the real driver: creation of the nine pixel formats with their
+// mip levels, and Update read back byte for byte (whole, partial, odd widths,
+// clipped, compressed, both mipmap paths).
+#include "resources/OGLTexture.h"
+#include "support/GLProcs.h"
+#include "support/RendererFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using namespace CorvaleNS;
+using velk_test::GLProc;
+using velk_test::RendererTest;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+constexpr TPixelFormat kAllFormats[] = {PXF_L8,     PXF_A8L8,     PXF_A1R5G5B5, PXF_A4R4G4B4, PXF_R8G8B8,
+                                        PXF_A8R8G8B8, PXF_DXTC1, PXF_DXTC3,    PXF_DXTC5};
+
+// What each format must become in OpenGL: the internal format to allocate,
+// and the format and type in which its data are read back exactly.
+struct FormatFacts {
+    GLenum internalFormat;
+    GLenum readFormat;
+    GLenum readType;
+    int unitBytes;  // bytes per pixel, or per 4x4 block
+    int unitEdge;   // 1 for pixels, 4 for blocks
+};
+
+FormatFacts facts(TPixelFormat format)
+{
+    switch (format) {
+    case PXF_L8: return {GL_LUMINANCE8, GL_LUMINANCE, GL_UNSIGNED_BYTE, 1, 1};
+    case PXF_A8L8: return {GL_LUMINANCE8_ALPHA8, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, 2, 1};
+    case PXF_A1R5G5B5: return {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, 2, 1};
+    case PXF_A4R4G4B4: return {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, 2, 1};
+    case PXF_R8G8B8: return {GL_RGB8, GL_BGR, GL_UNSIGNED_BYTE, 3, 1};
+    case PXF_A8R8G8B8: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, 4, 1};
+    case PXF_DXTC1: return {GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, 0, 8, 4};
+    case PXF_DXTC3: return {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, 0, 16, 4};
+    case PXF_DXTC5: return {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, 0, 16, 4};
+    }
+    return {};
+}
+
+bool compressed(TPixelFormat format)
+{
+    return facts(format).unitEdge == 4;
+}
+
+GLint integer(GLenum name)
+{
+    GLint value = -1;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+GLint texParameter(GLenum name)
+{
+    GLint value = -1;
+    glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
+    return value;
+}
+
+GLint levelParameter(int level, GLenum name)
+{
+    GLint value = -1;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, name, &value);
+    return value;
+}
+
+GLuint nameOf(ITextureBase* texture)
+{
+    return static_cast<COGLTexture*>(texture)->GetGLName();
+}
+
+// Deterministic bytes that differ from row to row, so that a skewed row shows.
+void fillPattern(CImage& image, std::uint32_t seed)
+{
+    std::uint32_t state = seed * 2654435761u + 12345u;
+    std::uint8_t* data = image.GetData();
+    for (std::size_t i = 0; i < image.GetDataSize(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        data[i] = static_cast<std::uint8_t>(state >> 24);
+    }
+}
+
+// Level `level` of the texture as the driver holds it, in the host's layout
+// (tight rows of pixels, or the S3TC blocks).
+Bytes readLevel(GLuint name, TPixelFormat format, int level = 0)
+{
+    static auto getCompressed = GLProc<PFNGLGETCOMPRESSEDTEXIMAGEARBPROC>("glGetCompressedTexImageARB");
+    glBindTexture(GL_TEXTURE_2D, name);
+    Bytes out;
+    if (compressed(format)) {
+        out.assign(static_cast<std::size_t>(levelParameter(level, GL_TEXTURE_COMPRESSED_IMAGE_SIZE_ARB)), 0xEE);
+        getCompressed(GL_TEXTURE_2D, level, out.data());
+    } else {
+        const FormatFacts f = facts(format);
+        out.assign(static_cast<std::size_t>(levelParameter(level, GL_TEXTURE_WIDTH) *
+                                            levelParameter(level, GL_TEXTURE_HEIGHT) * f.unitBytes),
+                   0xEE);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, level, f.readFormat, f.readType, out.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return out;
+}
+
+Bytes bytesOf(const CImage& image)
+{
+    return Bytes(image.GetData(), image.GetData() + image.GetDataSize());
+}
+
+// Copies the units (pixels or blocks) of `area`, in pixels, from one image's
+// bytes to another's, both width x height in the format.
+void copyArea(Bytes& to, const Bytes& from, TPixelFormat format, int width, int height, const CRectangle& area)
+{
+    const FormatFacts f = facts(format);
+    const int columns = (width + f.unitEdge - 1) / f.unitEdge;
+    const int first = area.Left() / f.unitEdge;
+    const int last = (area.Right() + f.unitEdge - 1) / f.unitEdge;
+    const int top = area.Top() / f.unitEdge;
+    const int bottom = (area.Bottom() + f.unitEdge - 1) / f.unitEdge;
+    (void)height;
+    for (int row = top; row < bottom; ++row) {
+        const std::size_t at = (static_cast<std::size_t>(row) * columns + first) * f.unitBytes;
+        std::copy_n(from.begin() + static_cast<std::ptrdiff_t>(at), (last - first) * f.unitBytes,
+                    to.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+}
+
+struct TextureDeleter {
+    void operator()(ITextureBase* texture) const { delete texture; }
+};
+using Texture = std::unique_ptr<ITextureBase, TextureDeleter>;
+
+class TextureTest : public RendererTest {
+protected:
+    Texture Create(int width, int height, TPixelFormat format, std::uint32_t flags = 0)
+    {
+        return Texture(R().CreateTexture(CVector2<int>(width, height), format, flags));
+    }
+};
+
+class FormatTest : public TextureTest, public testing::WithParamInterface<TPixelFormat> {
+protected:
+    void CheckPlainMipmaps(TPixelFormat format);
+    void CheckCompressedMipmaps(TPixelFormat format);
+};
+
+std::string formatName(const testing::TestParamInfo<TPixelFormat>& info)
+{
+    static const char* const names[] = {"L8",     "A8L8",     "A1R5G5B5", "A4R4G4B4", "R8G8B8",
+                                        "A8R8G8B8", "DXTC1", "DXTC3",    "DXTC5"};
+    return names[info.param];
+}
+
+} // namespace
+
+TEST_P(FormatTest, CreationAllocatesEveryLevel)
+{
+    const TPixelFormat format = GetParam();
+    struct Case {
+        int width, height;
+        std::uint32_t flags;
+        bool driverMipmaps;  // CapGenerateMipmap as the host states it
+        int levels;
+    };
+    const Case cases[] = {
+        {256, 256, TEXTURE_MIPMAPS, true, 8}, {256, 64, TEXTURE_MIPMAPS, true, 8},
+        {300, 200, TEXTURE_MIPMAPS, true, 8}, {64, 64, 0, true, 0},
+        {64, 64, 2, true, 0},                 {1, 1, TEXTURE_MIPMAPS, true, 0},
+        {32, 16, TEXTURE_MIPMAPS, false, 5},  {32, 16, 0, false, 0},
+    };
+    const FormatFacts f = facts(format);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " flags " << c.flags << " driver mipmaps "
+                                        << c.driverMipmaps);
+        R().SetCapability(CapGenerateMipmap, c.driverMipmaps);
+        // Something bound before: creation must leave the unit empty.
+        GLuint other = 0;
+        glGenTextures(1, &other);
+        glBindTexture(GL_TEXTURE_2D, other);
+
+        Texture texture = Create(c.width, c.height, format, c.flags);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_NO_GL_ERROR();
+        EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), 0);
+        EXPECT_EQ(texture->GetSize(), CVector2<int>(c.width, c.height));
+        EXPECT_EQ(texture->GetFormat(), format);
+        EXPECT_EQ(texture->HasMipmaps(), c.levels > 0);
+        EXPECT_EQ(texture->HasAutoMipmaps(), c.driverMipmaps);
+        ASSERT_NE(nameOf(texture.get()), 0u);
+        EXPECT_TRUE(glIsTexture(nameOf(texture.get())));
+
+        glBindTexture(GL_TEXTURE_2D, nameOf(texture.get()));
+        EXPECT_EQ(texParameter(GL_TEXTURE_MAX_LEVEL), c.levels);
+        EXPECT_EQ(texParameter(GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+        EXPECT_EQ(texParameter(GL_TEXTURE_MIN_FILTER), GL_LINEAR);
+        EXPECT_EQ(texParameter(GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
+        EXPECT_EQ(texParameter(GL_TEXTURE_WRAP_T), GL_CLAMP_TO_EDGE);
+        EXPECT_EQ(texParameter(GL_GENERATE_MIPMAP_SGIS), c.levels > 0 && c.driverMipmaps ? GL_TRUE : GL_FALSE);
+        int w = c.width, h = c.height;
+        for (int level = 0; level <= c.levels; ++level) {
+            SCOPED_TRACE(testing::Message() << "level " << level);
+            EXPECT_EQ(levelParameter(level, GL_TEXTURE_WIDTH), w);
+            EXPECT_EQ(levelParameter(level, GL_TEXTURE_HEIGHT), h);
+            EXPECT_EQ(levelParameter(level, GL_TEXTURE_INTERNAL_FORMAT), static_cast<GLint>(f.internalFormat));
+            EXPECT_EQ(levelParameter(level, GL_TEXTURE_COMPRESSED_ARB), compressed(format) ? GL_TRUE : GL_FALSE);
+            w = std::max(1, w / 2);
+            h = std::max(1, h / 2);
+        }
+        // No level beyond the count.
+        EXPECT_EQ(levelParameter(c.levels + 1, GL_TEXTURE_WIDTH), 0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        EXPECT_NO_GL_ERROR();
+
+        const GLuint name = nameOf(texture.get());
+        texture.reset();
+        EXPECT_FALSE(glIsTexture(name));
+        glDeleteTextures(1, &other);
+    }
+}
+
+TEST_P(FormatTest, WholeUpdateReadsBackByteForByte)
+{
+    const TPixelFormat format = GetParam();
+    // Odd widths: 5 L8 pixels make a 5-byte row, 5 R8G8B8 ones 15 bytes.
+    const CVector2<int> sizes[] = {{5, 3}, {7, 2}, {6, 6}, {16, 8}, {1, 1}};
+    for (const CVector2<int>& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
+        Texture texture = Create(size.x, size.y, format);
+        ASSERT_NE(texture, nullptr);
+        fillPattern(texture->GetData(), static_cast<std::uint32_t>(size.x * 31 + size.y));
+        // The host's own alignment survives the upload.
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+        texture->Update(CRectangle(0, 0, size.x, size.y));
+        EXPECT_NO_GL_ERROR();
+        EXPECT_EQ(integer(GL_UNPACK_ALIGNMENT), 8);
+        EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        EXPECT_EQ(readLevel(nameOf(texture.get()), format), bytesOf(texture->GetData()));
+        EXPECT_NO_GL_ERROR();
+    }
+}
+
+TEST_P(FormatTest, PartialUpdateChangesOnlyItsRectangle)
+{
+    const TPixelFormat format = GetParam();
+    const int width = 16, height = 12;
+    // Compressed rectangles on block edges, plain ones anywhere.
+    const CRectangle rects[] = {compressed(format) ? CRectangle(4, 4, 8, 4) : CRectangle(3, 1, 5, 6),
+                                compressed(format) ? CRectangle(12, 8, 4, 4) : CRectangle(15, 11, 1, 1),
+                                compressed(format) ? CRectangle(0, 0, 16, 4) : CRectangle(0, 2, 16, 3)};
+    Texture texture = Create(width, height, format);
+    ASSERT_NE(texture, nullptr);
+    fillPattern(texture->GetData(), 1);
+    texture->Update(CRectangle(0, 0, width, height));
+    Bytes expected = bytesOf(texture->GetData());
+    std::uint32_t seed = 2;
+    for (const CRectangle& rect : rects) {
+        SCOPED_TRACE(testing::Message() << rect.Left() << "," << rect.Top() << " " << rect.Width() << "x"
+                                        << rect.Height());
+        // The host changes its whole copy but says only rect changed: only
+        // rect may reach the texture.
+        fillPattern(texture->GetData(), seed++);
+        texture->Update(rect);
+        EXPECT_NO_GL_ERROR();
+        EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), 0);
+        copyArea(expected, bytesOf(texture->GetData()), format, width, height, rect);
+        EXPECT_EQ(readLevel(nameOf(texture.get()), format), expected);
+    }
+}
+
+// Level 1 after an update of a texture with mip levels, by either path:
+// OpenGL's own generation or the rebuild through GLU. Each 2x2 square of
+// level 0 holds one value, so level 1 is known exactly. 2 pixels wide: an
+// L8 row is 2 bytes, an R8G8B8 one 6.
+void FormatTest::CheckPlainMipmaps(TPixelFormat format)
+{
+    const int width = 2, height = 8;
+    const FormatFacts f = facts(format);
+    for (bool driverMipmaps : {true, false}) {
+        SCOPED_TRACE(driverMipmaps ? "OpenGL generates the levels" : "GLU rebuilds the levels");
+        R().SetCapability(CapGenerateMipmap, driverMipmaps);
+        Texture texture = Create(width, height, format, TEXTURE_MIPMAPS);
+        ASSERT_NE(texture, nullptr);
+        ASSERT_TRUE(texture->HasMipmaps());
+        ASSERT_EQ(texture->HasAutoMipmaps(), driverMipmaps);
+        Bytes level1(static_cast<std::size_t>(height / 2 * f.unitBytes));
+        CImage square(CVector2<int>(1, 1), format);
+        std::uint8_t* data = texture->GetData().GetData();
+        for (int block = 0; block < height / 2; ++block) {
+            fillPattern(square, static_cast<std::uint32_t>(block + 40));
+            std::copy_n(square.GetData(), f.unitBytes, level1.begin() + block * f.unitBytes);
+            for (int pixel = 0; pixel < 4; ++pixel)
+                std::copy_n(square.GetData(), f.unitBytes, data + (block * 4 + pixel) * f.unitBytes);
+        }
+        // A one-pixel rectangle: GLU still rebuilds from the whole image.
+        texture->Update(driverMipmaps ? CRectangle(0, 0, width, height) : CRectangle(1, 1, 1, 1));
+        EXPECT_NO_GL_ERROR();
+        EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), 0);
+        EXPECT_EQ(readLevel(nameOf(texture.get()), format, 0), bytesOf(texture->GetData()));
+        EXPECT_EQ(readLevel(nameOf(texture.get()), format, 1), level1);
+        glBindTexture(GL_TEXTURE_2D, nameOf(texture.get()));
+        EXPECT_EQ(levelParameter(1, GL_TEXTURE_WIDTH), 1);
+        EXPECT_EQ(levelParameter(1, GL_TEXTURE_HEIGHT), height / 2);
+        EXPECT_EQ(levelParameter(1, GL_TEXTURE_INTERNAL_FORMAT), static_cast<GLint>(f.internalFormat));
+        glBindTexture(GL_TEXTURE_2D, 0);
+        EXPECT_NO_GL_ERROR();
+    }
+}
+
+namespace {
+
+// An S3TC image whose every block is one opaque colour (565 green).
+void fillSolidBlocks(CImage& image)
+{
+    const std::uint8_t colour[8] = {0xE0, 0x07, 0xE0, 0x07, 0, 0, 0, 0};
+    const std::uint8_t alpha3[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const std::uint8_t alpha5[8] = {0xFF, 0xFF, 0, 0, 0, 0, 0, 0};
+    const std::size_t unit = image.GetFormat() == PXF_DXTC1 ? 8 : 16;
+    for (std::size_t at = 0; at < image.GetDataSize(); at += unit) {
+        if (unit == 16)
+            std::memcpy(image.GetData() + at, image.GetFormat() == PXF_DXTC3 ? alpha3 : alpha5, 8);
+        std::memcpy(image.GetData() + at + unit - 8, colour, 8);
+    }
+}
+
+// Level `level` decoded to RGBA bytes.
+Bytes decodedLevel(GLuint name, int level)
+{
+    glBindTexture(GL_TEXTURE_2D, name);
+    Bytes out(static_cast<std::size_t>(levelParameter(level, GL_TEXTURE_WIDTH) *
+                                       levelParameter(level, GL_TEXTURE_HEIGHT) * 4));
+    glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return out;
+}
+
+} // namespace
+
+// S3TC updates send level 0 only, whatever the flags: with OpenGL
+// generating the levels it rebuilds level 1 from it; without, level 1 keeps
+// what it held (no rebuild through GLU).
+void FormatTest::CheckCompressedMipmaps(TPixelFormat format)
+{
+    static auto compressedSubImage = GLProc<PFNGLCOMPRESSEDTEXSUBIMAGE2DARBPROC>("glCompressedTexSubImage2DARB");
+    for (bool driverMipmaps : {true, false}) {
+        SCOPED_TRACE(driverMipmaps ? "OpenGL generates the levels" : "no generation");
+        R().SetCapability(CapGenerateMipmap, driverMipmaps);
+        Texture texture = Create(8, 8, format, TEXTURE_MIPMAPS);
+        ASSERT_NE(texture, nullptr);
+        ASSERT_TRUE(texture->HasMipmaps());
+        ASSERT_EQ(texture->HasAutoMipmaps(), driverMipmaps);
+        // Level 1 (4x4, one block) gets known contents first.
+        CImage block(CVector2<int>(4, 4), format);
+        fillPattern(block, 77);
+        glBindTexture(GL_TEXTURE_2D, nameOf(texture.get()));
+        compressedSubImage(GL_TEXTURE_2D, 1, 0, 0, 4, 4, facts(format).internalFormat,
+                           static_cast<GLsizei>(block.GetDataSize()), block.GetData());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        fillSolidBlocks(texture->GetData());
+        texture->Update(CRectangle(0, 0, 8, 8));
+        EXPECT_NO_GL_ERROR();
+        EXPECT_EQ(readLevel(nameOf(texture.get()), format, 0), bytesOf(texture->GetData()));
+        if (driverMipmaps) {
+            Bytes green;
+            for (int texel = 0; texel < 16; ++texel)
+                green.insert(green.end(), {0, 255, 0, 255});
+            EXPECT_EQ(decodedLevel(nameOf(texture.get()), 1), green);
+        } else {
+            EXPECT_EQ(readLevel(nameOf(texture.get()), format, 1), bytesOf(block));
+        }
+        EXPECT_NO_GL_ERROR();
+    }
+}
+
+TEST_P(FormatTest, BothMipmapPathsFillLevelOne)
+{
+    if (compressed(GetParam()))
+        CheckCompressedMipmaps(GetParam());
+    else
+        CheckPlainMipmaps(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(PixelFormats, FormatTest, testing::ValuesIn(kAllFormats), formatName);
+
+TEST_F(TextureTest, ImageOfAnotherFormatIsDescribedByItsOwn)
+{
+    // R8G8B8 data in an A8R8G8B8 texture, by both paths; the rebuild keeps
+    // the texture's internal format.
+    for (bool driverMipmaps : {true, false}) {
+        SCOPED_TRACE(driverMipmaps);
+        R().SetCapability(CapGenerateMipmap, driverMipmaps);
+        Texture texture = Create(4, 4, PXF_A8R8G8B8, TEXTURE_MIPMAPS);
+        ASSERT_NE(texture, nullptr);
+        texture->GetData() = CImage(CVector2<int>(4, 4), PXF_R8G8B8);
+        fillPattern(texture->GetData(), 5);
+        texture->Update(CRectangle(0, 0, 4, 4));
+        EXPECT_NO_GL_ERROR();
+        EXPECT_EQ(readLevel(nameOf(texture.get()), PXF_R8G8B8), bytesOf(texture->GetData()));
+        glBindTexture(GL_TEXTURE_2D, nameOf(texture.get()));
+        EXPECT_EQ(levelParameter(0, GL_TEXTURE_INTERNAL_FORMAT), GL_RGBA8);
+        EXPECT_EQ(levelParameter(1, GL_TEXTURE_INTERNAL_FORMAT), GL_RGBA8);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+}
+
+// Rectangles reaching beyond the texture send only their overlap; S3TC ones
+// are widened to the whole blocks they touch; rectangles that miss send
+// nothing. OpenGL would refuse the unclipped ones whole.
+TEST_F(TextureTest, UpdateClipsTheRectangleToTheTexture)
+{
+    struct Case {
+        TPixelFormat format;
+        int width, height;
+        CRectangle rect;
+        bool sends;
+        CRectangle sent;  // in pixels
+    };
+    const Case cases[] = {
+        {PXF_L8, 7, 5, {0, 0, 7, 5}, true, {0, 0, 7, 5}},
+        {PXF_L8, 7, 5, {2, 1, 3, 2}, true, {2, 1, 3, 2}},
+        {PXF_L8, 7, 5, {-2, -1, 4, 3}, true, {0, 0, 2, 2}},
+        {PXF_L8, 7, 5, {5, 3, 10, 10}, true, {5, 3, 2, 2}},
+        {PXF_L8, 7, 5, {3, 3, 7, 5}, true, {3, 3, 4, 2}},  // the full size, placed elsewhere
+        {PXF_L8, 7, 5, {-100, -100, 1000, 1000}, true, {0, 0, 7, 5}},
+        {PXF_R8G8B8, 7, 5, {6, -1, 3, 3}, true, {6, 0, 1, 2}},
+        {PXF_A8R8G8B8, 7, 5, {-1, 4, 9, 9}, true, {0, 4, 7, 1}},
+        {PXF_L8, 7, 5, {7, 0, 3, 3}, false, {}},
+        {PXF_L8, 7, 5, {-5, -5, 5, 5}, false, {}},
+        {PXF_L8, 7, 5, {0, 0, 0, 5}, false, {}},
+        {PXF_L8, 7, 5, {0, 0, -3, 5}, false, {}},
+        {PXF_L8, 7, 5, {INT_MAX - 1, 0, 10, 10}, false, {}},
+        {PXF_L8, 7, 5, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, false, {}},
+        {PXF_DXTC5, 10, 6, {0, 0, 10, 6}, true, {0, 0, 10, 6}},
+        {PXF_DXTC5, 10, 6, {5, 1, 2, 2}, true, {4, 0, 4, 4}},
+        {PXF_DXTC5, 10, 6, {9, 5, 4, 4}, true, {8, 4, 2, 2}},
+        {PXF_DXTC1, 10, 6, {-3, -3, 6, 6}, true, {0, 0, 4, 4}},
+        {PXF_DXTC1, 10, 6, {2, 2, 10, 6}, true, {0, 0, 10, 6}},
+        {PXF_DXTC3, 10, 6, {10, 0, 4, 4}, false, {}},
+        {PXF_DXTC3, 10, 6, {0, 6, 4, 4}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.format << " " << c.width << "x" << c.height << " rect "
+                                        << c.rect.Left() << "," << c.rect.Top() << " " << c.rect.Width() << "x"
+                                        << c.rect.Height());
+        Texture texture = Create(c.width, c.height, c.format);
+        ASSERT_NE(texture, nullptr);
+        fillPattern(texture->GetData(), 11);
+        texture->Update(CRectangle(0, 0, c.width, c.height));
+        Bytes expected = bytesOf(texture->GetData());
+        fillPattern(texture->GetData(), 12);
+        texture->Update(c.rect);
+        EXPECT_NO_GL_ERROR();
+        if (c.sends)
+            copyArea(expected, bytesOf(texture->GetData()), c.format, c.width, c.height, c.sent);
+        EXPECT_EQ(readLevel(nameOf(texture.get()), c.format), expected);
+    }
+}
+
+TEST_F(TextureTest, FormatOutsideTheTableGivesNoTexture)
+{
+    for (int value : {9, 10, -1, INT_MAX, INT_MIN}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(R().CreateTexture(CVector2<int>(4, 4), static_cast<TPixelFormat>(value), TEXTURE_MIPMAPS),
+                  nullptr);
+        EXPECT_NO_GL_ERROR();
+    }
+}
+
+TEST_F(TextureTest, ImageInAFormatOutsideTheTableSendsNothing)
+{
+    Texture texture = Create(4, 4, PXF_A8R8G8B8);
+    ASSERT_NE(texture, nullptr);
+    fillPattern(texture->GetData(), 3);
+    texture->Update(CRectangle(0, 0, 4, 4));
+    const Bytes before = readLevel(nameOf(texture.get()), PXF_A8R8G8B8);
+    texture->GetData() = CImage(CVector2<int>(4, 4), static_cast<TPixelFormat>(9));
+    texture->Update(CRectangle(0, 0, 4, 4));
+    EXPECT_NO_GL_ERROR();
+    EXPECT_EQ(readLevel(nameOf(texture.get()), PXF_A8R8G8B8), before);
+}
+
+TEST_F(TextureTest, ImageSmallerThanTheTextureIsNeverReadPastItsEnd)
+{
+    // The host swapped in a 2x2 image: the part it does not cover arrives as
+    // zero bytes, through a cut-out, never by reading beyond its data.
+    Texture texture = Create(4, 4, PXF_L8);
+    ASSERT_NE(texture, nullptr);
+    texture->GetData() = CImage(CVector2<int>(2, 2), PXF_L8);
+    fillPattern(texture->GetData(), 9);
+    texture->Update(CRectangle(0, 0, 4, 4));
+    EXPECT_NO_GL_ERROR();
+    const std::uint8_t* small = texture->GetData().GetData();
+    const Bytes expected = {small[0], small[1], 0, 0, small[2], small[3], 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(readLevel(nameOf(texture.get()), PXF_L8), expected);
+}
+
+namespace {
+
+PROC hideCompressedUpload(const char* name, PROC found)
+{
+    return std::strcmp(name, "glCompressedTexSubImage2DARB") == 0 ? nullptr : found;
+}
+
+} // namespace
+
+TEST_F(TextureTest, MissingCompressedUploadIsSkipped)
+{
+    SetProcAddressHook(&hideCompressedUpload);
+    ASSERT_TRUE(R().CreateContext(m_dc, 0));
+    SetProcAddressHook(nullptr);
+    R().DetectCapabilities();
+    {
+        Texture texture = Create(8, 8, PXF_DXTC1);
+        ASSERT_NE(texture, nullptr);
+        fillPattern(texture->GetData(), 4);
+        texture->Update(CRectangle(0, 0, 8, 8));
+        texture->Update(CRectangle(4, 4, 4, 4));
+        EXPECT_NO_GL_ERROR();
+        EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), 0);
+        EXPECT_EQ(integer(GL_UNPACK_ALIGNMENT), 4);
+        // Plain formats are unaffected.
+        Texture plain = Create(3, 3, PXF_R8G8B8);
+        fillPattern(plain->GetData(), 5);
+        plain->Update(CRectangle(0, 0, 3, 3));
+        EXPECT_EQ(readLevel(nameOf(plain.get()), PXF_R8G8B8), bytesOf(plain->GetData()));
+    }
+    ASSERT_TRUE(R().CreateContext(m_dc, 0));
+    Texture texture = Create(8, 8, PXF_DXTC1);
+    fillPattern(texture->GetData(), 6);
+    texture->Update(CRectangle(0, 0, 8, 8));
+    EXPECT_EQ(readLevel(nameOf(texture.get()), PXF_DXTC1), bytesOf(texture->GetData()));
+    EXPECT_NO_GL_ERROR();
+}

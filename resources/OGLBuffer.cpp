@@ -75,7 +75,14 @@ IBufferBase* CreateBuffer(std::uint32_t count, std::uint32_t stride, std::uint32
         const std::uint32_t bytes = count * stride;
         ext::glBufferDataARB(GL_ARRAY_BUFFER_ARB, static_cast<GLsizeiptrARB>(bytes), nullptr, GetGLUsage(usage));
     }
-    return new COGLBuffer<Target>(count, name);
+    try {
+        return new COGLBuffer<Target>(count, name);
+    } catch (...) {
+        // The allocation failure goes to the host; the buffer object does not leak.
+        if (name != 0 && ext::glDeleteBuffersARB)
+            ext::glDeleteBuffersARB(1, &name);
+        throw;
+    }
 }
 
 } // namespace

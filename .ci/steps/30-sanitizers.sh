@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# CI: the whole test suite a second time, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (gcc; "asan" preset, flags in
+# cmake/Sanitizers.cmake). Any report fails its test. The run options are the
+# preset's:
+#   ASAN_OPTIONS  leaks detected; verify_asan_link_order=0 because the call
+#                 trace tests record the ASan-built scenario program under
+#                 apitrace, whose wrapper is preloaded ahead of the runtime
+#   LSAN_OPTIONS  tests/sanitizers/lsan-mesa.supp keeps out what Mesa, the GL
+#                 dispatch and apitrace leave behind, and nothing of ours;
+#                 use_unaligned=1 sees the pointers held by packed classes
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+start=$(date +%s)
+jobs=$(nproc)
+export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
+cmake --preset asan
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"
+echo "30-sanitizers: $(( $(date +%s) - start )) s"

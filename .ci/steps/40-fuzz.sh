@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# CI: every libFuzzer target (tests/fuzz/fuzz_*.cpp, built by the "fuzz"
+# preset with clang-14, AddressSanitizer and UndefinedBehaviorSanitizer) for a
+# bounded time, starting from its committed seed corpus tests/fuzz/corpus/<name>/.
+# New inputs go to a scratch directory, so the work tree stays as it was.
+# A crash, a sanitizer report, a broken rule of the target, a timeout or a
+# leak fails the step; the input is printed and kept. Add it to the target's
+# corpus: it then runs in every build as the test FuzzCorpus.<name>.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+start=$(date +%s)
+
+packages=(clang-14 libclang-rt-14-dev)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo_cmd=""
+    [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+    $sudo_cmd apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+cmake --preset fuzz
+cmake --build --preset fuzz -j "$(nproc)" --target velk_fuzz
+
+seconds=${VELK_FUZZ_SECONDS:-60}
+work=$(mktemp -d /tmp/velk-fuzz-XXXXXX)
+export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
+# Leaks of the driver are kept out as in the sanitizer step; ours still fail.
+export LSAN_OPTIONS="use_unaligned=1:suppressions=$PWD/tests/sanitizers/lsan-mesa.supp:print_suppressions=0"
+
+# The targets run side by side, each for the same bounded time.
+pids=()
+names=()
+for program in build/fuzz/tests/fuzz/velk_fuzz_*; do
+    [ -x "$program" ] || continue
+    name=${program##*/velk_fuzz_}
+    mkdir -p "$work/$name/corpus" "$work/$name/crash"
+    "$program" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
+        -artifact_prefix="$work/$name/crash/" "$work/$name/corpus" "$PWD/tests/fuzz/corpus/$name" \
+        > "$work/$name/log" 2>&1 &
+    pids+=($!)
+    names+=("$name")
+done
+
+status=0
+for i in "${!pids[@]}"; do
+    name=${names[$i]}
+    if wait "${pids[$i]}"; then
+        runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$name/log" | grep -o '[0-9]*$' || echo "?")
+        echo "fuzz $name: $runs inputs in ${seconds} s, no failure"
+    else
+        status=1
+        echo "fuzz $name: FAILED"
+        tail -n 40 "$work/$name/log"
+        for input in "$work/$name"/crash/*; do
+            [ -e "$input" ] || continue
+            echo "failing input: $input ($(stat -c %s "$input") bytes): copy it to tests/fuzz/corpus/$name/"
+            od -A d -t x1 "$input" | head -n 8
+        done
+    fi
+done
+[ "$status" -eq 0 ] && rm -rf "$work"
+echo "40-fuzz: $(( $(date +%s) - start )) s"
+exit "$status"

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# CI: the plug-in's own test programs (build/default/tests/velk_test_*, and
+# the fuzz corpus replays) once under valgrind memcheck. Any memcheck error or
+# definite leak fails the step; tests/valgrind/mesa.supp keeps out the
+# system's own start-up noise (loader, driver), never a frame of ours.
+# --keep-debuginfo=yes keeps the driver's symbols for reports that come after
+# the plug-in was unloaded.
+#
+# Left out, and why:
+#   velk_test_capture_alloc: it refuses an allocation through its own global
+#     operator new, which valgrind replaces with its own.
+#   captures of a back buffer that nothing was drawn into (CaptureVga.*,
+#     CaptureOps.PpmDerivedNames, CaptureFiles.PpmIsTheP6HeaderThenRowsTopDown):
+#     OpenGL leaves such pixels undefined, and memcheck rightly reports the
+#     undefined bytes reaching the file.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+start=$(date +%s)
+
+if ! command -v valgrind > /dev/null; then
+    sudo_cmd=""
+    [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+    $sudo_cmd apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends valgrind
+fi
+
+build=${VELK_VALGRIND_BUILD:-build/default}
+if [ ! -d "$build/tests" ]; then
+    cmake --preset default
+    cmake --build --preset default -j "$(nproc)"
+fi
+
+export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
+logs=$(mktemp -d /tmp/velk-valgrind-XXXXXX)
+exclude_programs="velk_test_capture_alloc"
+gtest_filter="-CaptureVga.*:CaptureOps.PpmDerivedNames:*CaptureFiles.PpmIsTheP6HeaderThenRowsTopDown*"
+
+run_one() {
+    local program=$1 logs=$2 filter=$3
+    local name=${program##*/}
+    local args=()
+    case "$name" in
+        velk_fuzz_replay_*) args=("$PWD/tests/fuzz/corpus/${name#velk_fuzz_replay_}") ;;
+        *) args=("--gtest_filter=$filter") ;;
+    esac
+    if valgrind --tool=memcheck --keep-debuginfo=yes --error-exitcode=99 \
+            --leak-check=full --errors-for-leak-kinds=definite --show-leak-kinds=definite \
+            --suppressions="$PWD/tests/valgrind/mesa.supp" --num-callers=40 \
+            "$program" "${args[@]}" > "$logs/$name.log" 2>&1; then
+        echo "valgrind $name: clean"
+    else
+        echo "valgrind $name: FAILED (log: $logs/$name.log)"
+        grep -E "ERROR SUMMARY|FAILED" "$logs/$name.log" || true
+        return 1
+    fi
+}
+export -f run_one
+
+programs=()
+for program in "$build"/tests/velk_test_* "$build"/tests/fuzz/velk_fuzz_replay_*; do
+    [ -f "$program" ] && [ -x "$program" ] || continue
+    case " $exclude_programs " in *" ${program##*/} "*) continue ;; esac
+    programs+=("$program")
+done
+
+status=0
+printf '%s\n' "${programs[@]}" |
+    xargs -P "$(nproc)" -I{} bash -c 'run_one "$@"' _ {} "$logs" "$gtest_filter" || status=1
+echo "50-valgrind: ${#programs[@]} programs, $(( $(date +%s) - start )) s"
+exit "$status"

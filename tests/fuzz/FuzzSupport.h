@@ -1,0 +1,51 @@
+// What the fuzz targets share: the renderer with a real context, made once
+// per process, and a reader that takes values off the fuzzer's bytes.
+#pragma once
+
+#include "host/Corvale.h"
+#include "platform/GL.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace velk_fuzz {
+
+// The renderer of the statically linked plug-in (LoadPlugin), with a context
+// on a 64x64 offscreen window, capabilities detected, viewport set. Made on
+// the first call; every later call returns the same renderer.
+CorvaleNS::IRenderer& Renderer();
+
+// Reads glGetError until GL_NO_ERROR; true when nothing was queued.
+bool NoGLError();
+
+// Ends the process with a message: the fuzzer (or the corpus replay) records
+// the input as a failure.
+[[noreturn]] void Fail(const char* what);
+
+// Values taken in order off the input; past its end every value is zero.
+class Bytes {
+public:
+    Bytes(const std::uint8_t* data, std::size_t size) : m_data(data), m_left(size) {}
+
+    template <typename T>
+    T Take()
+    {
+        T value{};
+        const std::size_t n = sizeof(T) < m_left ? sizeof(T) : m_left;
+        if (n)
+            std::memcpy(&value, m_data, n);
+        m_data += n;
+        m_left -= n;
+        return value;
+    }
+
+    std::size_t Left() const { return m_left; }
+    const std::uint8_t* Rest() const { return m_data; }
+
+private:
+    const std::uint8_t* m_data;
+    std::size_t m_left;
+};
+
+} // namespace velk_fuzz

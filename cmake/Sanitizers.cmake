@@ -18,3 +18,11 @@ add_compile_options(-fno-sanitize=alignment)
 if(VELK_BUILD_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+
+# GCC's -Wmismatched-new-delete misfires in this build only: with the
+# sanitizers' instrumentation it inlines a test's own replacement of the
+# global operator delete (which calls free) and then reports free() on memory
+# from operator new as mismatched, though both replacements are a matched pair.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-mismatched-new-delete)
+endif()

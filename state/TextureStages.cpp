@@ -49,7 +49,7 @@ constexpr GLint kCombineSources[] = {
 };
 static_assert(std::size(kCombineSources) == COMBINE_ARG_CONSTANT + 1, "one source per combine argument");
 
-// Values outside the enumerations (negative ones too: the tests are
+// Values outside the enumerations (negative ones too: the comparisons are
 // unsigned) have no row: SetTextureCombine then does nothing at all.
 const TCombineOpInfo* findCombineOp(TCombineOp op)
 {

@@ -1,8 +1,5 @@
 // Render state, the calls themselves: where only the order or the absence of
-// calls shows the rule. The tracer records over EGL, so these run on Linux
-// only; the Windows build keeps the state read-back tests.
-#ifndef _WIN32
-
+// calls shows the rule.
 #include "support/Trace.h"
 
 #include <gtest/gtest.h>
@@ -115,5 +112,3 @@ TEST(StateCalls, FrontAndBackVolumePassesIssueTheSameCalls)
     ASSERT_EQ(back.size(), kVolumeIncrement.size() + kVolumeDecrement.size());
     EXPECT_EQ(TraceScenario("volume_passes_front"), back);
 }
-
-#endif // _WIN32

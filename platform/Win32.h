@@ -143,9 +143,10 @@ VELK_PLATFORM_API HWND CreateOffscreenWindow(int width, int height);
 // An on-screen window (an X11 window on Linux); null when no display exists.
 VELK_PLATFORM_API HWND CreateScreenWindow(int width, int height, const char* title);
 
-#if !defined(_WIN32)
-// Hooks for tests. A message box handler sees each box instead of stderr
-// and returns the button pressed; null restores the default.
+// Hooks for tests (on Windows they patch the imports of the program's own
+// modules, the plug-in it loads included). A message box handler sees each box
+// instead of stderr and returns the button pressed; null restores the
+// default, which prints the box and answers IDOK (never modal).
 typedef int (*MessageBoxHandler)(HWND owner, const char* text, const char* caption, UINT style);
 VELK_PLATFORM_API void SetMessageBoxHandler(MessageBoxHandler handler);
 
@@ -157,5 +158,4 @@ VELK_PLATFORM_API void SetProcAddressHook(ProcAddressHook hook);
 // Converts Windows-1252 text to UTF-8 (what the message boxes print).
 // Writes at most size - 1 bytes and a terminating NUL; returns the full length.
 VELK_PLATFORM_API std::size_t Cp1252ToUtf8(const char* text, char* out, std::size_t size);
-#endif
 }

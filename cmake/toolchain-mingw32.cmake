@@ -1,0 +1,30 @@
+# 32-bit Windows with Debian's mingw-w64 cross compiler (g++-mingw-w64-i686).
+# The posix thread model is required: GCC 12's win32 model has no std::mutex,
+# which GoogleTest and the standard library's threads need.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86)
+
+set(VELK_MINGW_TRIPLE i686-w64-mingw32)
+set(CMAKE_C_COMPILER ${VELK_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${VELK_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${VELK_MINGW_TRIPLE}-windres)
+set(CMAKE_AR ${VELK_MINGW_TRIPLE}-ar CACHE FILEPATH "")
+set(CMAKE_RANLIB ${VELK_MINGW_TRIPLE}-ranlib CACHE FILEPATH "")
+
+set(CMAKE_FIND_ROOT_PATH /usr/${VELK_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# No compiler runtime DLL anywhere: libgcc, libstdc++ and winpthread are
+# linked into each module, so a module imports only system DLLs.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+
+# Programs built here run under 32-bit Wine (tests, test discovery).
+find_program(VELK_WINE wine)
+if(VELK_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${VELK_WINE})
+endif()

@@ -14,7 +14,7 @@ shift || true
 
 packages=(cmake ninja-build g++ pkg-config
           libgl1-mesa-dev libegl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0
-          libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
+          libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libx11-dev
           apitrace imagemagick)
 
 missing=()

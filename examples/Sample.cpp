@@ -1,37 +1,217 @@
-// The sample host: loads the renderer plug-in the way the engine does and
-// reports what it found.
+// The sample host: loads the renderer plug-in the way the engine does, opens
+// a window (offscreen unless --window is given and a display exists), renders
+// one of the scenes for a number of frames, presenting each, prints what the
+// driver is and how fast it went, and captures the last frame to a BMP file
+// and a PPM file.
+#include "examples/Scene.h"
+#include "examples/WindowGrab.h"
 #include "host/Corvale.h"
-#include "platform/GL.h"
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <string>
 
+#if defined(_WIN32)
+#  include <process.h>
+#  define velk_getpid _getpid
+#else
+#  include <unistd.h>
+#  define velk_getpid getpid
+#endif
+
 using namespace CorvaleNS;
+using namespace velk_sample;
+
+namespace {
+
+struct Options {
+    int width = 640;
+    int height = 480;
+    int frames = 120;
+    std::string output = VELK_SAMPLE_OUTPUT;   // the BMP; the PPM's name derives from it
+    std::string scene = "full";
+    std::string plugin = VELK_PLUGIN_PATH;
+    bool window = false;
+};
+
+void usage(std::FILE* out)
+{
+    std::fprintf(out,
+                 "usage: velk_sample [--size WxH] [--frames N] [--output FILE.bmp] [--scene NAME]\n"
+                 "                   [--window] [--plugin PATH]\n"
+                 "  --size WxH       window size (default 640x480)\n"
+                 "  --frames N       frames to render and present (default 120)\n"
+                 "  --output FILE    BMP capture of the last frame; the PPM goes beside it as\n"
+                 "                   FILECapture.ppm without the extension (default %s)\n"
+                 "  --scene NAME     which scene (default full):\n",
+                 VELK_SAMPLE_OUTPUT);
+    for (const SceneInfo& info : AllScenes())
+        std::fprintf(out, "                     %-10s %s\n", info.name, info.summary);
+    std::fprintf(out,
+                 "  --window         an on-screen window when a display exists (X11 on Linux)\n"
+                 "  --plugin PATH    the renderer plug-in to load\n");
+}
+
+bool parse(int argc, char** argv, Options& o)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "velk_sample: %s needs a value\n", name);
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            usage(stdout);
+            std::exit(0);
+        } else if (a == "--window") {
+            o.window = true;
+        } else if (a == "--size") {
+            const char* v = value("--size");
+            if (v == nullptr || std::sscanf(v, "%dx%d", &o.width, &o.height) != 2 || o.width < 16 ||
+                o.height < 16 || o.width > 8192 || o.height > 8192) {
+                std::fprintf(stderr, "velk_sample: --size wants WIDTHxHEIGHT, 16 to 8192 each\n");
+                return false;
+            }
+        } else if (a == "--frames") {
+            const char* v = value("--frames");
+            if (v == nullptr || std::sscanf(v, "%d", &o.frames) != 1 || o.frames < 1) {
+                std::fprintf(stderr, "velk_sample: --frames wants a count of 1 or more\n");
+                return false;
+            }
+        } else if (a == "--output") {
+            const char* v = value("--output");
+            if (v == nullptr)
+                return false;
+            o.output = v;
+        } else if (a == "--scene") {
+            const char* v = value("--scene");
+            if (v == nullptr || FindScene(v) == nullptr) {
+                std::fprintf(stderr, "velk_sample: unknown scene; --help lists them\n");
+                return false;
+            }
+            o.scene = v;
+        } else if (a == "--plugin") {
+            const char* v = value("--plugin");
+            if (v == nullptr)
+                return false;
+            o.plugin = v;
+        } else {
+            std::fprintf(stderr, "velk_sample: unknown option %s\n", a.c_str());
+            usage(stderr);
+            return false;
+        }
+    }
+    return true;
+}
+
+// CapturePpm's naming: the name without its last four characters, then "Capture.ppm".
+std::string ppmNameOf(const std::string& bmp)
+{
+    return (bmp.size() >= 4 ? bmp.substr(0, bmp.size() - 4) : bmp) + "Capture.ppm";
+}
+
+void printCapabilities(IRenderer& r)
+{
+    const struct {
+        TCapability capability;
+        const char* name;
+    } kCapabilities[] = {{CapGenerateMipmap, "automatic mipmaps (GL_SGIS_generate_mipmap)"},
+                         {CapS3tcCompression, "S3TC compressed textures"},
+                         {CapNonPowerOfTwo, "non-power-of-two textures"}};
+    std::printf("Capabilities:\n");
+    for (const auto& c : kCapabilities)
+        std::printf("  %-45s %s\n", c.name, r.HasCapability(c.capability) ? "yes" : "no");
+}
+
+int run(const Options& o)
+{
+    CPlugin plugin(o.plugin);
+    IRenderer* renderer = IRenderer::Get();
+    if (renderer == nullptr) {
+        std::fprintf(stderr, "velk_sample: the plug-in handed over no renderer\n");
+        return 1;
+    }
+    IRenderer& r = *renderer;
+
+    const std::string title = "VelkOpenGL sample " + std::to_string(velk_getpid());
+    HWND window = nullptr;
+    if (o.window) {
+        window = CreateScreenWindow(o.width, o.height, title.c_str());
+        if (window == nullptr)
+            std::printf("No display for an on-screen window: rendering offscreen.\n");
+    }
+    const bool onScreen = window != nullptr;
+    if (window == nullptr)
+        window = CreateOffscreenWindow(o.width, o.height);
+    if (window == nullptr) {
+        std::fprintf(stderr, "velk_sample: no window could be made\n");
+        return 1;
+    }
+    HDC dc = GetDC(window);
+    const bool version15 = r.Initialize(dc, 1);
+    std::printf("Driver: %s\n", r.GetDescription().c_str());
+    std::printf("OpenGL 1.5 or later: %s\n", version15 ? "yes" : "no");
+    printCapabilities(r);
+    r.SetViewport(o.width, o.height);
+
+    const SceneInfo& info = *FindScene(o.scene);
+    std::printf("Scene: %s, %dx%d, %d frames, %s\n", info.name, o.width, o.height, o.frames,
+                onScreen ? "on screen" : "offscreen");
+    {
+        std::unique_ptr<Scene> scene = info.create(r, o.width, o.height);
+        const auto start = std::chrono::steady_clock::now();
+        for (int frame = 0; frame < o.frames; ++frame) {
+            const float phase = o.frames > 1 ? static_cast<float>(frame) / static_cast<float>(o.frames - 1) : 1.0f;
+            scene->Draw(phase);
+            if (frame == o.frames - 1) {
+                // The back buffer holds the frame until it is presented.
+                r.CaptureBmp(o.output.c_str());
+                r.CapturePpm(o.output.c_str());
+            }
+            r.Present();
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%d frames in %.3f s: %.1f frames per second\n", o.frames, seconds,
+                    seconds > 0 ? o.frames / seconds : 0.0);
+        CColor centre;
+        r.GetPixel(o.width / 2, o.height / 2, centre);
+        std::printf("Centre pixel: %d %d %d\n", centre.GetRed(), centre.GetGreen(), centre.GetBlue());
+    }   // the scene's textures and buffers go while the context is there
+    std::printf("Captured %s and %s\n", o.output.c_str(), ppmNameOf(o.output).c_str());
+
+    if (onScreen) {
+        // What the window shows after the last swap, for comparing with the capture.
+        RgbImage shown;
+        const std::string shownName = ppmNameOf(o.output).substr(0, ppmNameOf(o.output).size() - 11) + "Window.ppm";
+        if (GrabScreenWindow(title.c_str(), o.width, o.height, shown) && WritePpm(shownName, shown))
+            std::printf("The window showed %s\n", shownName.c_str());
+    }
+
+    r.Shutdown();
+    DestroyWindow(window);
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string pluginPath = argc > 1 ? argv[1] : VELK_PLUGIN_PATH;
+    // Line by line, so that the report and the renderer's message boxes on
+    // the error stream come out in the order they happen.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    Options options;
+    if (!parse(argc, argv, options))
+        return 2;
     try {
-        CPlugin plugin(pluginPath);
-        IRenderer* renderer = IRenderer::Get();
-        HWND window = CreateOffscreenWindow(640, 480);
-        HDC dc = GetDC(window);
-        const bool version15 = renderer->Initialize(dc, 1);
-        std::printf("Driver: %s\n", renderer->GetDescription().c_str());
-        std::printf("Version 1.5 or later: %s\n", version15 ? "yes" : "no");
-        std::printf("Capabilities:\n");
-        std::printf("  generate mipmap:      %s\n", renderer->HasCapability(CapGenerateMipmap) ? "yes" : "no");
-        std::printf("  S3TC compression:     %s\n", renderer->HasCapability(CapS3tcCompression) ? "yes" : "no");
-        std::printf("  non-power-of-two:     %s\n", renderer->HasCapability(CapNonPowerOfTwo) ? "yes" : "no");
-        renderer->SetViewport(640, 480);
-        renderer->Clear();
-        renderer->Present();
-        renderer->Shutdown();
-        DestroyWindow(window);
+        return run(options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velk_sample: %s\n", e.what());
         return 1;
     }
-    return 0;
 }

@@ -8,6 +8,10 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#if defined(VELK_HAVE_X11)
+#  include "platform/linux/X11Window.h"
+#endif
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -23,6 +27,10 @@ struct Window {
     int height = 0;
     int format = 0;                     // 0 until SetPixelFormat
     EGLSurface surface = EGL_NO_SURFACE;
+    bool screen = false;                // an X11 window rather than a pbuffer
+    unsigned long xwindow = 0;
+    unsigned long visual = 0;           // the X visual the window was made with
+    std::string title;
 };
 
 struct DeviceContext {
@@ -44,6 +52,8 @@ struct State {
     std::map<HGLRC, Context> contexts;
     EGLDisplay surfaceless = EGL_NO_DISPLAY;
     std::vector<EGLConfig> configs;     // pixel format n is configs[n - 1]
+    EGLDisplay x11 = EGL_NO_DISPLAY;    // screen windows have a display of their own
+    std::vector<EGLConfig> x11Configs;  // ... and their own list of pixel formats
     MessageBoxHandler messageBoxHandler = nullptr;
     ProcAddressHook procHook = nullptr;
 };
@@ -58,6 +68,26 @@ template <typename H>
 H newHandle(State& s)
 {
     return reinterpret_cast<H>(s.nextHandle++);
+}
+
+// The RGB configurations of a display that render OpenGL into the given kind
+// of surface, in the display's order.
+std::vector<EGLConfig> openglConfigs(EGLDisplay display, EGLint surfaceBit)
+{
+    std::vector<EGLConfig> result;
+    EGLint count = 0;
+    eglGetConfigs(display, nullptr, 0, &count);
+    std::vector<EGLConfig> all(static_cast<std::size_t>(count));
+    eglGetConfigs(display, all.data(), count, &count);
+    for (EGLConfig config : all) {
+        EGLint renderable = 0, surfaces = 0, colorType = 0;
+        eglGetConfigAttrib(display, config, EGL_RENDERABLE_TYPE, &renderable);
+        eglGetConfigAttrib(display, config, EGL_SURFACE_TYPE, &surfaces);
+        eglGetConfigAttrib(display, config, EGL_COLOR_BUFFER_TYPE, &colorType);
+        if ((renderable & EGL_OPENGL_BIT) && (surfaces & surfaceBit) && colorType == EGL_RGB_BUFFER)
+            result.push_back(config);
+    }
+    return result;
 }
 
 EGLDisplay surfacelessDisplay(State& s)
@@ -75,20 +105,39 @@ EGLDisplay surfacelessDisplay(State& s)
     if (!eglInitialize(display, &major, &minor))
         return EGL_NO_DISPLAY;
     s.surfaceless = display;
-
-    EGLint count = 0;
-    eglGetConfigs(display, nullptr, 0, &count);
-    std::vector<EGLConfig> all(static_cast<std::size_t>(count));
-    eglGetConfigs(display, all.data(), count, &count);
-    for (EGLConfig config : all) {
-        EGLint renderable = 0, surfaces = 0, colorType = 0;
-        eglGetConfigAttrib(display, config, EGL_RENDERABLE_TYPE, &renderable);
-        eglGetConfigAttrib(display, config, EGL_SURFACE_TYPE, &surfaces);
-        eglGetConfigAttrib(display, config, EGL_COLOR_BUFFER_TYPE, &colorType);
-        if ((renderable & EGL_OPENGL_BIT) && (surfaces & EGL_PBUFFER_BIT) && colorType == EGL_RGB_BUFFER)
-            s.configs.push_back(config);
-    }
+    s.configs = openglConfigs(display, EGL_PBUFFER_BIT);
     return display;
+}
+
+#if defined(VELK_HAVE_X11)
+// The EGL display of the X server, for screen windows; its pixel formats are
+// the configurations that can draw into an X window.
+EGLDisplay x11Display(State& s)
+{
+    if (s.x11 != EGL_NO_DISPLAY)
+        return s.x11;
+    void* xdisplay = velk_x11::Display();
+    if (xdisplay == nullptr)
+        return EGL_NO_DISPLAY;
+    auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+        eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (getPlatformDisplay == nullptr)
+        return EGL_NO_DISPLAY;
+    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_X11_KHR, xdisplay, nullptr);
+    EGLint major = 0, minor = 0;
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor))
+        return EGL_NO_DISPLAY;
+    s.x11Configs = openglConfigs(display, EGL_WINDOW_BIT);
+    if (s.x11Configs.empty())
+        return EGL_NO_DISPLAY;
+    s.x11 = display;
+    return display;
+}
+#endif
+
+std::vector<EGLConfig>& configsOf(State& s, EGLDisplay display)
+{
+    return display != EGL_NO_DISPLAY && display == s.x11 ? s.x11Configs : s.configs;
 }
 
 EGLint attrib(EGLDisplay display, EGLConfig config, EGLint name)
@@ -121,11 +170,36 @@ long formatScore(EGLDisplay display, EGLConfig config, const PIXELFORMATDESCRIPT
            (long(reach(depth, pfd.cDepthBits) + reach(stencil, pfd.cStencilBits)) << 10) - waste;
 }
 
-EGLConfig configOf(State& s, int format)
+EGLConfig configOf(State& s, EGLDisplay display, int format)
 {
-    if (format < 1 || static_cast<std::size_t>(format) > s.configs.size())
+    const std::vector<EGLConfig>& configs = configsOf(s, display);
+    if (format < 1 || static_cast<std::size_t>(format) > configs.size())
         return nullptr;
-    return s.configs[static_cast<std::size_t>(format - 1)];
+    return configs[static_cast<std::size_t>(format - 1)];
+}
+
+// The window surface of a screen window. EGL draws into an X window only
+// with the visual of the chosen configuration: a window made with another
+// visual is made again with that one.
+EGLSurface screenSurface(Window& w, EGLConfig config)
+{
+#if defined(VELK_HAVE_X11)
+    void* xdisplay = velk_x11::Display();
+    const unsigned long visual = static_cast<unsigned long>(attrib(w.display, config, EGL_NATIVE_VISUAL_ID));
+    if (visual != 0 && visual != w.visual) {
+        const unsigned long replacement = velk_x11::CreateWindow(xdisplay, w.width, w.height, w.title.c_str(), visual);
+        if (replacement == 0)
+            return EGL_NO_SURFACE;
+        velk_x11::DestroyWindow(xdisplay, w.xwindow);
+        w.xwindow = replacement;
+        w.visual = visual;
+    }
+    return eglCreateWindowSurface(w.display, config, static_cast<EGLNativeWindowType>(w.xwindow), nullptr);
+#else
+    (void)w;
+    (void)config;
+    return EGL_NO_SURFACE;
+#endif
 }
 
 } // namespace
@@ -149,11 +223,37 @@ VELK_PLATFORM_API HWND CreateOffscreenWindow(int width, int height)
     return handle;
 }
 
-VELK_PLATFORM_API HWND CreateScreenWindow(int, int, const char*)
+VELK_PLATFORM_API HWND CreateScreenWindow(int width, int height, const char* title)
 {
-    // No on-screen window system is wired in yet: callers fall back to an
-    // offscreen window.
+#if defined(VELK_HAVE_X11)
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    EGLDisplay display = x11Display(s);
+    if (display == EGL_NO_DISPLAY)
+        return nullptr;
+    void* xdisplay = velk_x11::Display();
+    const unsigned long xwindow = velk_x11::CreateWindow(xdisplay, width, height, title, 0);
+    if (xwindow == 0)
+        return nullptr;
+    HWND handle = newHandle<HWND>(s);
+    Window& w = s.windows[handle];
+    w.display = display;
+    w.width = width;
+    w.height = height;
+    w.screen = true;
+    w.xwindow = xwindow;
+    w.visual = velk_x11::DefaultVisualId(xdisplay);
+    w.title = title != nullptr ? title : "";
+    return handle;
+#else
+    // Built without X11: callers fall back to an offscreen window.
+    (void)width;
+    (void)height;
+    (void)title;
     return nullptr;
+#endif
 }
 
 VELK_PLATFORM_API BOOL DestroyWindow(HWND window)
@@ -165,6 +265,10 @@ VELK_PLATFORM_API BOOL DestroyWindow(HWND window)
         return FALSE;
     if (it->second.surface != EGL_NO_SURFACE)
         eglDestroySurface(it->second.display, it->second.surface);
+#if defined(VELK_HAVE_X11)
+    if (it->second.screen && it->second.xwindow != 0)
+        velk_x11::DestroyWindow(velk_x11::Display(), it->second.xwindow);
+#endif
     for (auto dc = s.dcs.begin(); dc != s.dcs.end();) {
         if (dc->second.window == window)
             dc = s.dcs.erase(dc);
@@ -239,10 +343,11 @@ VELK_PLATFORM_API int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* pfd
     auto it = s.dcs.find(dc);
     if (it == s.dcs.end() || pfd == nullptr || !(pfd->dwFlags & PFD_SUPPORT_OPENGL))
         return 0;
+    const std::vector<EGLConfig>& configs = configsOf(s, it->second.display);
     int best = 0;
     long bestScore = 0;
-    for (std::size_t i = 0; i < s.configs.size(); ++i) {
-        long score = formatScore(it->second.display, s.configs[i], *pfd);
+    for (std::size_t i = 0; i < configs.size(); ++i) {
+        long score = formatScore(it->second.display, configs[i], *pfd);
         if (best == 0 || score > bestScore) {
             best = static_cast<int>(i + 1);
             bestScore = score;
@@ -256,8 +361,10 @@ VELK_PLATFORM_API int DescribePixelFormat(HDC dc, int format, UINT bytes, PIXELF
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     auto it = s.dcs.find(dc);
-    EGLConfig config = configOf(s, format);
-    if (it == s.dcs.end() || config == nullptr)
+    if (it == s.dcs.end())
+        return 0;
+    EGLConfig config = configOf(s, it->second.display, format);
+    if (config == nullptr)
         return 0;
     if (pfd != nullptr && bytes >= sizeof(PIXELFORMATDESCRIPTOR)) {
         EGLDisplay d = it->second.display;
@@ -274,7 +381,7 @@ VELK_PLATFORM_API int DescribePixelFormat(HDC dc, int format, UINT bytes, PIXELF
         pfd->cDepthBits = static_cast<BYTE>(attrib(d, config, EGL_DEPTH_SIZE));
         pfd->cStencilBits = static_cast<BYTE>(attrib(d, config, EGL_STENCIL_SIZE));
     }
-    return static_cast<int>(s.configs.size());
+    return static_cast<int>(configsOf(s, it->second.display).size());
 }
 
 VELK_PLATFORM_API BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR*)
@@ -282,8 +389,10 @@ VELK_PLATFORM_API BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCR
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     auto it = s.dcs.find(dc);
-    EGLConfig config = configOf(s, format);
-    if (it == s.dcs.end() || config == nullptr)
+    if (it == s.dcs.end())
+        return FALSE;
+    EGLConfig config = configOf(s, it->second.display, format);
+    if (config == nullptr)
         return FALSE;
     if (it->second.window == nullptr) {
         it->second.format = format;
@@ -293,8 +402,12 @@ VELK_PLATFORM_API BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCR
     // As on Windows, a window's pixel format is set once.
     if (w.format != 0)
         return w.format == format ? TRUE : FALSE;
-    const EGLint attributes[] = {EGL_WIDTH, w.width, EGL_HEIGHT, w.height, EGL_NONE};
-    w.surface = eglCreatePbufferSurface(w.display, config, attributes);
+    if (w.screen) {
+        w.surface = screenSurface(w, config);
+    } else {
+        const EGLint attributes[] = {EGL_WIDTH, w.width, EGL_HEIGHT, w.height, EGL_NONE};
+        w.surface = eglCreatePbufferSurface(w.display, config, attributes);
+    }
     if (w.surface == EGL_NO_SURFACE)
         return FALSE;
     w.format = format;
@@ -309,7 +422,7 @@ VELK_PLATFORM_API HGLRC wglCreateContext(HDC dc)
     if (it == s.dcs.end())
         return nullptr;
     const int format = it->second.window ? s.windows[it->second.window].format : it->second.format;
-    EGLConfig config = configOf(s, format);
+    EGLConfig config = configOf(s, it->second.display, format);
     if (config == nullptr)
         return nullptr;
     eglBindAPI(EGL_OPENGL_API);
@@ -387,7 +500,12 @@ VELK_PLATFORM_API BOOL SwapBuffers(HDC dc)
     const Window& w = s.windows[d->second.window];
     if (w.surface == EGL_NO_SURFACE)
         return FALSE;
-    return eglSwapBuffers(w.display, w.surface) ? TRUE : FALSE;
+    const BOOL swapped = eglSwapBuffers(w.display, w.surface) ? TRUE : FALSE;
+#if defined(VELK_HAVE_X11)
+    if (w.screen)
+        velk_x11::AfterSwap(velk_x11::Display());
+#endif
+    return swapped;
 }
 
 VELK_PLATFORM_API PROC wglGetProcAddress(LPCSTR name)

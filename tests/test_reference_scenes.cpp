@@ -1,0 +1,144 @@
+// Reference pictures of the sample scenes: each scene rendered headless at a
+// fixed size must match the committed picture per pixel, within a small
+// tolerance (a few pixels on edges may differ), and must show what its data
+// say in regions a wrong picture cannot pass by accident. The screen window's
+// presented picture must match the headless one.
+#include "examples/ImageFile.h"
+#include "examples/Scene.h"
+#include "examples/WindowGrab.h"
+#include "support/RendererFixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using velk_sample::RgbImage;
+
+constexpr int kWidth = 256;
+constexpr int kHeight = 192;
+constexpr int kTolerance = 2;              // per channel
+constexpr int kEdgeOutliers = kWidth * kHeight / 400;
+
+// The committed references sit beside this file.
+std::string ReferencePath(const std::string& scene)
+{
+    const std::string here = __FILE__;
+    return here.substr(0, here.find_last_of('/')) + "/reference/" + scene + ".ppm";
+}
+
+RgbImage ReadBack(int width, int height)
+{
+    return velk_sample::FromBottomUpRgba(velk_test::ReadPixels(width, height), width, height);
+}
+
+class ReferenceScene : public velk_test::RendererTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    ReferenceScene() : RendererTest(kWidth, kHeight) {}
+};
+
+TEST_P(ReferenceScene, MatchesItsReferenceAndShowsItsData)
+{
+    const std::string name = GetParam();
+    const velk_sample::SceneInfo* info = velk_sample::FindScene(name);
+    ASSERT_NE(info, nullptr);
+    std::unique_ptr<velk_sample::Scene> scene = info->create(R(), kWidth, kHeight);
+    scene->Draw(1.0f);
+    EXPECT_NO_GL_ERROR();
+    const RgbImage actual = ReadBack(kWidth, kHeight);
+    const std::string actualPath = velk_test::OutputPath("reference_" + name + ".ppm");
+    ASSERT_TRUE(velk_sample::WritePpm(actualPath, actual));
+
+    for (const velk_sample::ColourProbe& probe : scene->ColourProbes()) {
+        ASSERT_TRUE(probe.x >= 0 && probe.y >= 0 && probe.x < kWidth && probe.y < kHeight) << probe.what;
+        const std::uint8_t* p = actual.at(probe.x, probe.y);
+        const int want[3] = {probe.colour.r, probe.colour.g, probe.colour.b};
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(p[c], want[c], probe.tolerance)
+                << probe.what << " at " << probe.x << "," << probe.y << ", channel " << "RGB"[c];
+    }
+    for (const velk_sample::ContrastProbe& probe : scene->ContrastProbes()) {
+        const double dark = velk_sample::MeanLevel(actual, probe.darkX, probe.darkY, 2);
+        const double light = velk_sample::MeanLevel(actual, probe.lightX, probe.lightY, 2);
+        EXPECT_LE(dark + probe.margin, light) << probe.what << ": " << dark << " at " << probe.darkX << ","
+                                              << probe.darkY << " against " << light << " at " << probe.lightX
+                                              << "," << probe.lightY;
+    }
+
+    RgbImage expected;
+    ASSERT_TRUE(velk_sample::ReadPpm(ReferencePath(name), expected))
+        << "no reference " << ReferencePath(name) << "; this run's picture is " << actualPath;
+    const velk_sample::Comparison result = velk_sample::Compare(expected, actual, kTolerance);
+    ASSERT_TRUE(result.sameSize) << "the reference is " << expected.width << "x" << expected.height;
+    const std::string differencePath = velk_test::OutputPath("reference_" + name + "_difference.ppm");
+    std::remove(differencePath.c_str());    // none left from an earlier run
+    if (result.outliers > 0)
+        velk_sample::WritePpm(differencePath, result.difference);
+    EXPECT_EQ(result.outliers - result.edgeOutliers, 0)
+        << "pixels off by more than " << kTolerance << " away from edges (worst " << result.worst
+        << "); outliers in red in " << differencePath;
+    EXPECT_LE(result.edgeOutliers, kEdgeOutliers) << "outliers on edges; see " << differencePath;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, ReferenceScene,
+                         ::testing::Values("full", "shadows", "textures", "combiners", "primitives"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// The same frame rendered into a screen window and into an offscreen one, in
+// turn, each with a fresh load of the plug-in as a host would do.
+RgbImage RenderFullScene(bool onScreen, const std::string& title, bool& made)
+{
+    using namespace CorvaleNS;
+    made = false;
+    RgbImage picture;
+    velk_test::InstallMessageBoxRecorder();
+    CPlugin plugin(VELK_PLUGIN_PATH);
+    IRenderer& r = *IRenderer::Get();
+    HWND window = onScreen ? CreateScreenWindow(kWidth, kHeight, title.c_str()) : CreateOffscreenWindow(kWidth, kHeight);
+    if (window == nullptr)
+        return picture;
+    HDC dc = GetDC(window);
+    r.Initialize(dc, 1);
+    r.SetViewport(kWidth, kHeight);
+    {
+        std::unique_ptr<velk_sample::Scene> scene = velk_sample::FindScene("full")->create(r, kWidth, kHeight);
+        scene->Draw(1.0f);
+        if (onScreen) {
+            r.Present();
+            made = velk_sample::GrabScreenWindow(title.c_str(), kWidth, kHeight, picture);
+        } else {
+            picture = ReadBack(kWidth, kHeight);
+            made = true;
+        }
+    }
+    r.Shutdown();
+    DestroyWindow(window);
+    SetMessageBoxHandler(nullptr);
+    return picture;
+}
+
+TEST(ScreenWindow, PresentedPictureMatchesTheHeadlessOne)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') {
+        if (std::getenv("VELK_REQUIRE_DISPLAY") != nullptr)
+            FAIL() << "VELK_REQUIRE_DISPLAY is set but there is no DISPLAY";
+        GTEST_SKIP() << "no display: the on-screen path runs under Xvfb in CI";
+    }
+    bool madeOnScreen = false, madeOffscreen = false;
+    const RgbImage shown = RenderFullScene(true, "velk reference window", madeOnScreen);
+    ASSERT_TRUE(madeOnScreen) << "no screen window, or its picture could not be read back";
+    const RgbImage headless = RenderFullScene(false, "", madeOffscreen);
+    ASSERT_TRUE(madeOffscreen);
+    velk_sample::WritePpm(velk_test::OutputPath("reference_window_shown.ppm"), shown);
+    const velk_sample::Comparison result = velk_sample::Compare(headless, shown, kTolerance);
+    ASSERT_TRUE(result.sameSize);
+    const std::string differencePath = velk_test::OutputPath("reference_window_difference.ppm");
+    std::remove(differencePath.c_str());
+    if (result.outliers > 0)
+        velk_sample::WritePpm(differencePath, result.difference);
+    EXPECT_EQ(result.outliers, 0) << "worst " << result.worst << "; see " << differencePath;
+}
+
+} // namespace

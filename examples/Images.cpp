@@ -52,6 +52,14 @@ RgbaImage Bricks(int size, Rgba brick, Rgba mortar)
 }
 
 namespace {
+// Exact squares of half-integers and a correctly rounded root: the same bits
+// from every C library (hypot's last digit is each library's own), so that
+// every build makes the same pictures and the same S3TC blocks.
+double distance(double dx, double dy)
+{
+    return std::sqrt(dx * dx + dy * dy);
+}
+
 std::uint8_t mix(std::uint8_t a, std::uint8_t b, double t)
 {
     return static_cast<std::uint8_t>(std::lround(a + (b - a) * std::clamp(t, 0.0, 1.0)));
@@ -64,7 +72,7 @@ RgbaImage Rings(int size, Rgba inner, Rgba outer)
     const double c = (size - 1) / 2.0;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            const double d = std::hypot(x - c, y - c) / c;   // 0 centre, 1 edge midpoint
+            const double d = distance(x - c, y - c) / c;   // 0 centre, 1 edge midpoint
             const double band = (static_cast<int>(d * 6) % 2) ? 1.0 : 0.35;
             Rgba p{mix(inner.r, outer.r, d), mix(inner.g, outer.g, d), mix(inner.b, outer.b, d), 255};
             p.r = static_cast<std::uint8_t>(p.r * band);
@@ -82,7 +90,7 @@ RgbaImage Glow(int size, Rgba colour)
     const double c = (size - 1) / 2.0;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            const double d = std::hypot(x - c, y - c) / c;
+            const double d = distance(x - c, y - c) / c;
             image.at(x, y).a = static_cast<std::uint8_t>(std::lround(colour.a * std::clamp(1.1 - d * 0.8, 0.0, 1.0)));
         }
     return image;

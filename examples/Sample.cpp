@@ -110,10 +110,11 @@ bool parse(int argc, char** argv, Options& o)
     return true;
 }
 
-// CapturePpm's naming: the name without its last four characters, then "Capture.ppm".
-std::string ppmNameOf(const std::string& bmp)
+// CapturePpm's naming: the name without its last four characters, then
+// "Capture.ppm"; the window's picture goes beside it as "Window.ppm".
+std::string stemOf(const std::string& bmp)
 {
-    return (bmp.size() >= 4 ? bmp.substr(0, bmp.size() - 4) : bmp) + "Capture.ppm";
+    return bmp.size() >= 4 ? bmp.substr(0, bmp.size() - 4) : bmp;
 }
 
 void printCapabilities(IRenderer& r)
@@ -163,6 +164,7 @@ int run(const Options& o)
     const SceneInfo& info = *FindScene(o.scene);
     std::printf("Scene: %s, %dx%d, %d frames, %s\n", info.name, o.width, o.height, o.frames,
                 onScreen ? "on screen" : "offscreen");
+    CColor centre;
     {
         std::unique_ptr<Scene> scene = info.create(r, o.width, o.height);
         const auto start = std::chrono::steady_clock::now();
@@ -170,25 +172,25 @@ int run(const Options& o)
             const float phase = o.frames > 1 ? static_cast<float>(frame) / static_cast<float>(o.frames - 1) : 1.0f;
             scene->Draw(phase);
             if (frame == o.frames - 1) {
-                // The back buffer holds the frame until it is presented.
+                // The back buffer holds the frame until it is presented: a
+                // window's swap leaves it undefined.
                 r.CaptureBmp(o.output.c_str());
                 r.CapturePpm(o.output.c_str());
+                r.GetPixel(o.width / 2, o.height / 2, centre);
             }
             r.Present();
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf("%d frames in %.3f s: %.1f frames per second\n", o.frames, seconds,
                     seconds > 0 ? o.frames / seconds : 0.0);
-        CColor centre;
-        r.GetPixel(o.width / 2, o.height / 2, centre);
-        std::printf("Centre pixel: %d %d %d\n", centre.GetRed(), centre.GetGreen(), centre.GetBlue());
     }   // the scene's textures and buffers go while the context is there
-    std::printf("Captured %s and %s\n", o.output.c_str(), ppmNameOf(o.output).c_str());
+    std::printf("Centre pixel of the last frame: %d %d %d\n", centre.GetRed(), centre.GetGreen(), centre.GetBlue());
+    std::printf("Captured %s and %sCapture.ppm\n", o.output.c_str(), stemOf(o.output).c_str());
 
     if (onScreen) {
         // What the window shows after the last swap, for comparing with the capture.
         RgbImage shown;
-        const std::string shownName = ppmNameOf(o.output).substr(0, ppmNameOf(o.output).size() - 11) + "Window.ppm";
+        const std::string shownName = stemOf(o.output) + "Window.ppm";
         if (GrabScreenWindow(title.c_str(), o.width, o.height, shown) && WritePpm(shownName, shown))
             std::printf("The window showed %s\n", shownName.c_str());
     }

@@ -91,7 +91,7 @@ public:
         DrawShadowBack(r, ShadowVolume(box, kToLight, 30), m_width, m_height, CColor(0, 0, 0, 150));
         drawWireframe(box);
         drawGlass();
-        drawLinesAndPoints(phase);
+        drawLinesAndPoints();
     }
 
     std::vector<ContrastProbe> ContrastProbes() const override
@@ -231,7 +231,7 @@ private:
         r.SetRenderState(RS_BLEND, false);
     }
 
-    void drawLinesAndPoints(float phase)
+    void drawLinesAndPoints()
     {
         IRenderer& r = m_r;
         // The box's orbit on the floor, stippled.
@@ -255,14 +255,13 @@ private:
         r.DrawIndexedPositions(PT_LINE_LIST, kFrame, sizeof(kFrame), frame);
         r.SetLineWidth(1.0f);
 
-        // Lamps along the top of the back wall, one of them blinking with the phase.
+        // Lamps along the top of the back wall.
         std::vector<TVertexP> lamps;
         for (int i = 0; i < 9; ++i)
             lamps.push_back({static_cast<float>(-4 + i), 3.7f, -4.95f});
         r.SetPointSize(6.0f);
         r.SetColor(CColor(255, 240, 150, 255));
         r.DrawPositions(PT_POINT_LIST, lamps);
-        (void)phase;
         r.SetPointSize(1.0f);
     }
 

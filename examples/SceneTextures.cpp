@@ -5,6 +5,7 @@
 #include "examples/Scene.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace velk_sample {
 
@@ -29,7 +30,7 @@ const Panel kPanels[] = {
     {PXF_DXTC3, {220, 190, 255, 255}, {50, 0, 100, 255}, {152, 60, 232, 255}},
     {PXF_DXTC5, {180, 220, 255, 255}, {0, 30, 110, 255}, {32, 120, 248, 255}},
 };
-constexpr int kSize = 64;
+constexpr int kSize = 48;
 constexpr int kCentre = 16;
 
 class TextureScene : public Scene {
@@ -95,13 +96,15 @@ private:
         double x, y, side;   // lower left corner and side, in pixels
     };
 
-    // Panels row by row from the top left.
+    // Panels row by row from the top left, each a whole number of pixels per
+    // texel on whole pixels: every pixel then samples texel centres, which
+    // every rasterizer filters alike.
     Cell cell(std::size_t index) const
     {
         const double w = m_width / 3.0, h = m_height / 3.0;
-        const double side = std::min(w, h) * 0.8;
+        const double side = kSize * std::max(1.0, std::floor(std::min(w, h) * 0.8 / kSize));
         const int column = static_cast<int>(index % 3), row = static_cast<int>(index / 3);
-        return {column * w + (w - side) / 2, m_height - (row + 1) * h + (h - side) / 2, side};
+        return {std::floor(column * w + (w - side) / 2), std::floor(m_height - (row + 1) * h + (h - side) / 2), side};
     }
 
     IRenderer& m_r;

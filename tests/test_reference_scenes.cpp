@@ -85,6 +85,9 @@ INSTANTIATE_TEST_SUITE_P(Scenes, ReferenceScene,
                          ::testing::Values("full", "shadows", "textures", "combiners", "primitives"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
+#if !defined(_WIN32)
+// What a screen window shows is read back from the X server: Linux only.
+
 // The same frame rendered into a screen window and into an offscreen one, in
 // turn, each with a fresh load of the plug-in as a host would do.
 RgbImage RenderFullScene(bool onScreen, const std::string& title, bool& made)
@@ -118,10 +121,26 @@ RgbImage RenderFullScene(bool onScreen, const std::string& title, bool& made)
     return picture;
 }
 
-TEST(ScreenWindow, PresentedPictureMatchesTheHeadlessOne)
+bool HasDisplay()
 {
     const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
+    return display != nullptr && *display != '\0';
+}
+
+TEST(ScreenWindow, NoneWithoutADisplay)
+{
+    if (HasDisplay())
+        GTEST_SKIP() << "a display exists";
+    // The sample host then falls back to an offscreen window.
+    HWND window = CreateScreenWindow(kWidth, kHeight, "velk no display");
+    EXPECT_EQ(window, nullptr);
+    if (window != nullptr)
+        DestroyWindow(window);
+}
+
+TEST(ScreenWindow, PresentedPictureMatchesTheHeadlessOne)
+{
+    if (!HasDisplay()) {
         if (std::getenv("VELK_REQUIRE_DISPLAY") != nullptr)
             FAIL() << "VELK_REQUIRE_DISPLAY is set but there is no DISPLAY";
         GTEST_SKIP() << "no display: the on-screen path runs under Xvfb in CI";
@@ -140,5 +159,39 @@ TEST(ScreenWindow, PresentedPictureMatchesTheHeadlessOne)
         velk_sample::WritePpm(differencePath, result.difference);
     EXPECT_EQ(result.outliers, 0) << "worst " << result.worst << "; see " << differencePath;
 }
+
+// The README's first command as a host runs it: the program leaves the BMP and
+// the PPM, and its last frame is the reference picture of the full scene.
+TEST(SampleHost, LeavesBothCapturesOfTheReferenceFrame)
+{
+    // build/<dir>/tests/output -> build/<dir>/examples/velk_sample
+    const std::string program = velk_test::OutputPath("../../examples/velk_sample");
+    if (!velk_test::FileExists(program))
+        GTEST_SKIP() << "velk_sample is not built";
+    const std::string bmp = velk_test::OutputPath("sample_run.bmp");
+    const std::string ppm = velk_test::OutputPath("sample_runCapture.ppm");
+    std::remove(bmp.c_str());
+    std::remove(ppm.c_str());
+    const std::string command = "'" + program + "' --size " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
+                                " --frames 4 --output '" + bmp + "' > '" + velk_test::OutputPath("sample_run.txt") + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::vector<std::uint8_t> bmpBytes = velk_test::ReadFileBytes(bmp);
+    ASSERT_GE(bmpBytes.size(), 54u);
+    EXPECT_EQ(bmpBytes[0], 'B');
+    EXPECT_EQ(bmpBytes[1], 'M');
+    EXPECT_EQ(bmpBytes.size(), 54u + static_cast<std::size_t>(kWidth) * kHeight * 3);   // 768-byte rows, no padding
+    RgbImage captured, expected;
+    ASSERT_TRUE(velk_sample::ReadPpm(ppm, captured));
+    ASSERT_TRUE(velk_sample::ReadPpm(ReferencePath("full"), expected));
+    const velk_sample::Comparison result = velk_sample::Compare(expected, captured, kTolerance);
+    ASSERT_TRUE(result.sameSize);
+    EXPECT_EQ(result.outliers - result.edgeOutliers, 0) << "worst " << result.worst;
+    EXPECT_LE(result.edgeOutliers, kEdgeOutliers);
+    const std::vector<std::uint8_t> printed = velk_test::ReadFileBytes(velk_test::OutputPath("sample_run.txt"));
+    const std::string report(printed.begin(), printed.end());
+    EXPECT_NE(report.find("Driver: OpenGL "), std::string::npos) << report;
+    EXPECT_NE(report.find("frames per second"), std::string::npos) << report;
+}
+#endif
 
 } // namespace

@@ -21,13 +21,18 @@ namespace {
 // AddressSanitizer keeps freed blocks in quarantine, so the resident size
 // grows by design; LeakSanitizer checks the same lifetimes at exit instead.
 constexpr bool kMeasuresMemory = false;
-#else
+#elif defined(__linux__)
 constexpr bool kMeasuresMemory = true;
+#else
+// The sizes come from /proc/self: only the object checks run elsewhere.
+constexpr bool kMeasuresMemory = false;
 #endif
 
 // Resident bytes of this process (second field of /proc/self/statm, in pages).
 std::int64_t ResidentBytes()
 {
+    if (!kMeasuresMemory)
+        return 0;
     std::ifstream statm("/proc/self/statm");
     std::int64_t pages = 0, resident = 0;
     statm >> pages >> resident;
@@ -37,6 +42,8 @@ std::int64_t ResidentBytes()
 std::size_t OpenDescriptors()
 {
     std::size_t n = 0;
+    if (!kMeasuresMemory)
+        return n;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
         ++n;
     return n;

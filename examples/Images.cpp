@@ -91,7 +91,7 @@ RgbaImage Glow(int size, Rgba colour)
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const double d = distance(x - c, y - c) / c;
-            image.at(x, y).a = static_cast<std::uint8_t>(std::lround(colour.a * std::clamp(1.1 - d * 0.8, 0.0, 1.0)));
+            image.at(x, y).a = static_cast<std::uint8_t>(std::lround(colour.a * (0.5 + 0.5 * std::clamp(1.0 - d, 0.0, 1.0))));
         }
     return image;
 }

@@ -32,7 +32,7 @@ RgbaImage Checker(int size, int cells, Rgba a, Rgba b);
 RgbaImage Bricks(int size, Rgba brick, Rgba mortar);
 // Concentric rings from `inner` to `outer`, alpha falling towards the border.
 RgbaImage Rings(int size, Rgba inner, Rgba outer);
-// A soft spot: `colour` with alpha highest in the middle.
+// A frosted pane: `colour` with alpha highest in the middle, half of it at the rim.
 RgbaImage Glow(int size, Rgba colour);
 // cells x cells flat squares of the given colours, row by row from the top.
 RgbaImage Palette(int cells, int cellSize, const std::vector<Rgba>& colours);

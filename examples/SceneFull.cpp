@@ -48,6 +48,9 @@ const Vec3 kToLight{-1.1, 1.7, 1.0};            // SetLight's (x, y, 1) in world
 const Vec3 kBoxCentre{0.7, 1.35, -0.6};
 const Vec3 kEye{0.5, 4.4, 8.2};
 const Vec3 kTarget{0.0, 0.9, -0.8};
+const Vec3 kLamps[] = {{-4, 3.7, -4.95}, {-3, 3.7, -4.95}, {-2, 3.7, -4.95}, {-1, 3.7, -4.95}, {0, 3.7, -4.95},
+                       {1, 3.7, -4.95},  {2, 3.7, -4.95},  {3, 3.7, -4.95},  {4, 3.7, -4.95}};
+const Rgba kLampColour{255, 240, 150, 255};
 
 class FullScene : public Scene {
 public:
@@ -102,6 +105,13 @@ public:
         const PixelPoint dark = Project(m_projection * m_view, shadowed, m_width, m_height);
         const PixelPoint light = Project(m_projection * m_view, {2.6, 0, 1.2}, m_width, m_height);
         return {{"box's shadow on the floor against the lit floor", dark.x, dark.y, light.x, light.y, 30}};
+    }
+
+    std::vector<ColourProbe> ColourProbes() const override
+    {
+        // The middle lamp: a point, unlit and untextured, in its own colour.
+        const PixelPoint lamp = Project(m_projection * m_view, kLamps[4], m_width, m_height);
+        return {{"a lamp point on the back wall", lamp.x, lamp.y, kLampColour, 2}};
     }
 
 private:
@@ -227,6 +237,14 @@ private:
         // Two triangles: the count is one more than the primitives drawn.
         r.DrawIndexedUserVertices(PT_TRIANGLE_LIST, kIndices, 3, pane);
         r.SetDeclaration(nullptr);              // the client arrays off again
+        // Its frame.
+        std::vector<TVertexP> frame;
+        for (const TVertexPCT& corner : pane)
+            frame.push_back({corner.x, corner.y, corner.z});
+        r.SetColor(CColor(40, 60, 90, 255));
+        r.SetLineWidth(2.0f);
+        r.DrawPositions(PT_LINE_LOOP, frame);
+        r.SetLineWidth(1.0f);
         r.SetDepthReadOnly(false);
         r.SetRenderState(RS_BLEND, false);
     }
@@ -257,10 +275,10 @@ private:
 
         // Lamps along the top of the back wall.
         std::vector<TVertexP> lamps;
-        for (int i = 0; i < 9; ++i)
-            lamps.push_back({static_cast<float>(-4 + i), 3.7f, -4.95f});
+        for (Vec3 lamp : kLamps)
+            lamps.push_back({static_cast<float>(lamp.x), static_cast<float>(lamp.y), static_cast<float>(lamp.z)});
         r.SetPointSize(6.0f);
-        r.SetColor(CColor(255, 240, 150, 255));
+        r.SetColor(CColor(kLampColour.r, kLampColour.g, kLampColour.b, 255));
         r.DrawPositions(PT_POINT_LIST, lamps);
         r.SetPointSize(1.0f);
     }

@@ -25,10 +25,6 @@ set(VELK_WINDOWS_SKIPPED_CASES
   PlatformDeviceContexts.WindowAndMemoryContexts
   PlatformContexts.CreateMakeCurrentSwapDelete
   PlatformHooks.ProcAddressHookCanHideAnEntryPoint
-  # Under Wine only: the four-stage row draws black from units 0 and 1 when
-  # it follows the other rows (every queried state matches; run first, it
-  # passes).
-  StageTest.QuadsDrawnThroughTheCombiners
   # ImageMagick's identify, the independent reader of the capture files, is a
   # Linux program.
   Sizes/CaptureFiles.*

@@ -17,6 +17,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# Floating point in SSE2 registers, as every 64-bit build does: the x87 unit's
+# extended precision would round conversions such as value / 255 (single
+# precision) differently and move procedural pictures' edges. Windows keeps
+# the stack 4-byte aligned, so functions that need more realign it themselves.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse -mincoming-stack-boundary=2")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -mincoming-stack-boundary=2")
+
 # No compiler runtime DLL anywhere: libgcc, libstdc++ and winpthread are
 # linked into each module, so a module imports only system DLLs.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

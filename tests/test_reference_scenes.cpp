@@ -25,7 +25,18 @@ constexpr int kEdgeOutliers = kWidth * kHeight / 400;
 std::string ReferencePath(const std::string& scene)
 {
     const std::string here = __FILE__;
-    return here.substr(0, here.find_last_of('/')) + "/reference/" + scene + ".ppm";
+    return here.substr(0, here.find_last_of("/\\")) + "/reference/" + scene + ".ppm";
+}
+
+// The driver line of the references' record, for a mismatch's message.
+std::string ReferenceDriver()
+{
+    const std::string here = __FILE__;
+    const std::vector<std::uint8_t> text =
+        velk_test::ReadFileBytes(here.substr(0, here.find_last_of("/\\")) + "/reference/MESA.txt");
+    const std::string record(text.begin(), text.end());
+    const std::size_t at = record.find("OpenGL ");
+    return at == std::string::npos ? "(not recorded)" : record.substr(at, record.find('\n', at) - at);
 }
 
 RgbImage ReadBack(int width, int height)
@@ -75,10 +86,11 @@ TEST_P(ReferenceScene, MatchesItsReferenceAndShowsItsData)
     std::remove(differencePath.c_str());    // none left from an earlier run
     if (result.outliers > 0)
         velk_sample::WritePpm(differencePath, result.difference);
+    const std::string drivers = "; references made with " + ReferenceDriver() + ", this driver is " + R().GetDescription();
     EXPECT_EQ(result.outliers - result.edgeOutliers, 0)
         << "pixels off by more than " << kTolerance << " away from edges (worst " << result.worst
-        << "); outliers in red in " << differencePath;
-    EXPECT_LE(result.edgeOutliers, kEdgeOutliers) << "outliers on edges; see " << differencePath;
+        << "); outliers in red in " << differencePath << drivers;
+    EXPECT_LE(result.edgeOutliers, kEdgeOutliers) << "outliers on edges; see " << differencePath << drivers;
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, ReferenceScene,

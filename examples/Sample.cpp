@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <fstream>
 #include <string>
 
 #if defined(_WIN32)
@@ -44,8 +45,9 @@ void usage(std::FILE* out)
                  "                   [--window] [--plugin PATH]\n"
                  "  --size WxH       window size (default 640x480)\n"
                  "  --frames N       frames to render and present (default 120)\n"
-                 "  --output FILE    BMP capture of the last frame; the PPM goes beside it as\n"
-                 "                   FILECapture.ppm without the extension (default %s)\n"
+                 "  --output FILE    BMP capture of the last frame (default %s);\n"
+                 "                   the PPM capture is FILE without its last four characters\n"
+                 "                   followed by Capture.ppm\n"
                  "  --scene NAME     which scene (default full):\n",
                  VELK_SAMPLE_OUTPUT);
     for (const SceneInfo& info : AllScenes())
@@ -167,25 +169,35 @@ int run(const Options& o)
     CColor centre;
     {
         std::unique_ptr<Scene> scene = info.create(r, o.width, o.height);
-        const auto start = std::chrono::steady_clock::now();
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        Clock::duration capturing{};
         for (int frame = 0; frame < o.frames; ++frame) {
             const float phase = o.frames > 1 ? static_cast<float>(frame) / static_cast<float>(o.frames - 1) : 1.0f;
             scene->Draw(phase);
             if (frame == o.frames - 1) {
                 // The back buffer holds the frame until it is presented: a
                 // window's swap leaves it undefined.
+                const auto before = Clock::now();
                 r.CaptureBmp(o.output.c_str());
                 r.CapturePpm(o.output.c_str());
                 r.GetPixel(o.width / 2, o.height / 2, centre);
+                capturing = Clock::now() - before;
             }
             r.Present();
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // Frames per second of drawing and presenting; the captures' file output is not counted.
+        const double seconds = std::chrono::duration<double>(Clock::now() - start - capturing).count();
         std::printf("%d frames in %.3f s: %.1f frames per second\n", o.frames, seconds,
                     seconds > 0 ? o.frames / seconds : 0.0);
     }   // the scene's textures and buffers go while the context is there
     std::printf("Centre pixel of the last frame: %d %d %d\n", centre.GetRed(), centre.GetGreen(), centre.GetBlue());
-    std::printf("Captured %s and %sCapture.ppm\n", o.output.c_str(), stemOf(o.output).c_str());
+    const std::string ppm = stemOf(o.output) + "Capture.ppm";
+    const bool captured = std::ifstream(o.output, std::ios::binary).good() && std::ifstream(ppm, std::ios::binary).good();
+    if (captured)
+        std::printf("Captured %s and %s\n", o.output.c_str(), ppm.c_str());
+    else
+        std::fprintf(stderr, "velk_sample: the captures %s and %s could not be written\n", o.output.c_str(), ppm.c_str());
 
     if (onScreen) {
         // What the window shows after the last swap, for comparing with the capture.
@@ -197,7 +209,7 @@ int run(const Options& o)
 
     r.Shutdown();
     DestroyWindow(window);
-    return 0;
+    return captured ? 0 : 1;
 }
 
 } // namespace

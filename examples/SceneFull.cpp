@@ -51,6 +51,7 @@ const Vec3 kTarget{0.0, 0.9, -0.8};
 const Vec3 kLamps[] = {{-4, 3.7, -4.95}, {-3, 3.7, -4.95}, {-2, 3.7, -4.95}, {-1, 3.7, -4.95}, {0, 3.7, -4.95},
                        {1, 3.7, -4.95},  {2, 3.7, -4.95},  {3, 3.7, -4.95},  {4, 3.7, -4.95}};
 const Rgba kLampColour{255, 240, 150, 255};
+const double kOrbit = 2.3;                       // radius of the circle drawn round the box
 
 class FullScene : public Scene {
 public:
@@ -97,14 +98,45 @@ public:
         drawLinesAndPoints();
     }
 
+    // In the last frame, the middle of a floor tile deep in the box's shadow
+    // against the middle of a lit tile of the same colour, both in full view:
+    // without the shadow the two would be alike.
     std::vector<ContrastProbe> ContrastProbes() const override
     {
-        // The floor point straight down the light from the box's centre is
-        // in the shadow; a point at the front right of the floor is lit.
-        const Vec3 shadowed = kBoxCentre - kToLight * (kBoxCentre.y / kToLight.y);
-        const PixelPoint dark = Project(m_projection * m_view, shadowed, m_width, m_height);
-        const PixelPoint light = Project(m_projection * m_view, {2.6, 0, 1.2}, m_width, m_height);
-        return {{"box's shadow on the floor against the lit floor", dark.x, dark.y, light.x, light.y, 30}};
+        const Solid box = boxAt(1.0f);
+        const std::vector<TVertexP> volume = ShadowVolume(box, kToLight, 30);
+        struct Tile {
+            Vec3 centre;
+            int parity;
+        };
+        std::vector<Tile> tiles;
+        for (int row = 0; row < 8; ++row)
+            for (int column = 0; column < 8; ++column) {
+                // The floor's texture runs along x over 10 units and along -z over 8.
+                const Vec3 centre{-5 + 10 * (column + 0.5) / 8, 0, 3 - 8 * (1 - (row + 0.5) / 8)};
+                // In view, away from the glass and from the orbit drawn on the floor.
+                const double fromOrbit = std::fabs(std::hypot(centre.x - kBoxCentre.x, centre.z - kBoxCentre.z) - kOrbit);
+                if (!Crosses(box, kEye, centre) && !Crosses(m_pyramid, kEye, centre) && centre.x < 1.9 && fromOrbit > 0.35)
+                    tiles.push_back({centre, (row + column) % 2});
+            }
+        const Tile* dark = nullptr;
+        for (const Tile& t : tiles)
+            if (OutsideDistance(volume, t.centre) < -0.3 &&
+                (dark == nullptr || OutsideDistance(volume, t.centre) < OutsideDistance(volume, dark->centre)))
+                dark = &t;
+        const Tile* light = nullptr;
+        if (dark != nullptr)
+            for (const Tile& t : tiles) {
+                const double d = Dot(t.centre - dark->centre, t.centre - dark->centre);
+                if (t.parity == dark->parity && OutsideDistance(volume, t.centre) > 0.8 &&
+                    (light == nullptr || d < Dot(light->centre - dark->centre, light->centre - dark->centre)))
+                    light = &t;
+            }
+        const Mat4 pv = m_projection * m_view;
+        // Without such tiles the probe compares a point with itself, and fails.
+        const PixelPoint a = Project(pv, dark ? dark->centre : Vec3{}, m_width, m_height);
+        const PixelPoint b = light ? Project(pv, light->centre, m_width, m_height) : a;
+        return {{"a floor tile in the box's shadow against a lit tile of its colour", a.x, a.y, b.x, b.y, 40}};
     }
 
     std::vector<ColourProbe> ColourProbes() const override
@@ -196,9 +228,8 @@ private:
         r.DrawPositionsNormals(PT_TRIANGLE_LIST, Triangles(box));
         r.SetDepthBias(0.0f);
 
-        const Solid pyramid = Transformed(Pyramid(0.55, 1.1), Translation({-2.4, 0, 0.6}) * Rotation(20, {0, 1, 0}));
         r.SetColor(CColor(60, 170, 90, 255));
-        r.DrawPositionsNormalsArrays(PT_TRIANGLE_LIST, Triangles(pyramid));
+        r.DrawPositionsNormalsArrays(PT_TRIANGLE_LIST, Triangles(m_pyramid));
     }
 
     void drawWireframe(const Solid& box)
@@ -256,8 +287,8 @@ private:
         std::vector<TVertexP> orbit;
         for (int i = 0; i < 48; ++i) {
             const double a = 2 * kPi * i / 48;
-            orbit.push_back({static_cast<float>(kBoxCentre.x + 1.6 * std::cos(a)), 0.02f,
-                             static_cast<float>(kBoxCentre.z + 1.6 * std::sin(a))});
+            orbit.push_back({static_cast<float>(kBoxCentre.x + kOrbit * std::cos(a)), 0.02f,
+                             static_cast<float>(kBoxCentre.z + kOrbit * std::sin(a))});
         }
         r.SetColor(CColor(250, 250, 250, 255));
         r.SetLineStipple(true, 2, 0xF0F0);
@@ -288,6 +319,7 @@ private:
     int m_height;
     Mat4 m_projection;
     Mat4 m_view;
+    Solid m_pyramid = Transformed(Pyramid(0.55, 1.1), Translation({-2.4, 0, 0.6}) * Rotation(20, {0, 1, 0}));
     TexturePtr m_floor, m_wall, m_lightMap, m_glass;
     BufferPtr m_vertices, m_indices;
     DeclarationPtr m_layout;

@@ -1,6 +1,7 @@
 #include "examples/Solid.h"
 #include "examples/Scene.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velk_sample {
@@ -138,6 +139,35 @@ std::vector<TVertexP> ShadowVolume(const Solid& solid, Vec3 toLight, double leng
             out.push_back(toP(c));
         }
     return out;
+}
+
+double OutsideDistance(const Solid& solid, Vec3 p)
+{
+    double outside = -1e30;
+    for (const Face& face : solid.faces)
+        outside = std::max(outside, Dot(face.normal, p - face.corners[0]));
+    return outside;
+}
+
+double OutsideDistance(const std::vector<TVertexP>& triangles, Vec3 p)
+{
+    double outside = -1e30;
+    for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
+        const Vec3 a{triangles[i].x, triangles[i].y, triangles[i].z};
+        const Vec3 b{triangles[i + 1].x, triangles[i + 1].y, triangles[i + 1].z};
+        const Vec3 c{triangles[i + 2].x, triangles[i + 2].y, triangles[i + 2].z};
+        const Vec3 n = Normalize(Cross(b - a, c - a));
+        outside = std::max(outside, Dot(n, p - a));
+    }
+    return outside;
+}
+
+bool Crosses(const Solid& solid, Vec3 a, Vec3 b)
+{
+    for (int i = 0; i <= 200; ++i)
+        if (OutsideDistance(solid, a + (b - a) * (i / 200.0)) < 0)
+            return true;
+    return false;
 }
 
 void DrawShadowBack(IRenderer& r, const std::vector<TVertexP>& volume, int width, int height, CColor shade)

@@ -34,6 +34,14 @@ std::vector<CorvaleNS::TVertexPN> Triangles(const Solid& solid);
 // lit faces so that they do not shadow themselves.
 std::vector<CorvaleNS::TVertexP> ShadowVolume(const Solid& solid, Vec3 toLight, double length);
 
+// How far p lies outside a convex solid, or a closed convex triangle list such
+// as a shadow volume: the largest distance to a face's plane, negative inside.
+double OutsideDistance(const Solid& solid, Vec3 p);
+double OutsideDistance(const std::vector<CorvaleNS::TVertexP>& triangles, Vec3 p);
+
+// Whether the segment from a to b passes through the solid.
+bool Crosses(const Solid& solid, Vec3 a, Vec3 b);
+
 // The shadow passes through the back-volume presets: depth kept from the lit
 // pass, front faces of the volume counted up and back faces down where they
 // pass the depth test, then `shade` blended over every pixel whose count is

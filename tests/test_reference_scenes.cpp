@@ -204,6 +204,29 @@ TEST(SampleHost, LeavesBothCapturesOfTheReferenceFrame)
     EXPECT_NE(report.find("Driver: OpenGL "), std::string::npos) << report;
     EXPECT_NE(report.find("frames per second"), std::string::npos) << report;
 }
+
+// docs/scene.png, the README's picture, is the program's default run.
+TEST(SampleHost, ReadmePictureIsTheDefaultRun)
+{
+    const std::string program = velk_test::OutputPath("../../examples/velk_sample");
+    if (!velk_test::FileExists(program))
+        GTEST_SKIP() << "velk_sample is not built";
+    const std::string here = __FILE__;
+    const std::string picture = here.substr(0, here.find_last_of('/')) + "/../docs/scene.png";
+    const std::string bmp = velk_test::OutputPath("sample_default.bmp");
+    const std::string readme = velk_test::OutputPath("sample_readme.ppm");
+    ASSERT_EQ(std::system(("'" + program + "' --output '" + bmp + "' > /dev/null 2>&1").c_str()), 0);
+    // ImageMagick (installed by setup.sh) reads the PNG.
+    ASSERT_EQ(std::system(("convert '" + picture + "' '" + readme + "'").c_str()), 0) << "convert " << picture;
+    RgbImage made, shown;
+    ASSERT_TRUE(velk_sample::ReadPpm(velk_test::OutputPath("sample_defaultCapture.ppm"), made));
+    ASSERT_TRUE(velk_sample::ReadPpm(readme, shown));
+    const velk_sample::Comparison result = velk_sample::Compare(shown, made, kTolerance);
+    ASSERT_TRUE(result.sameSize) << "the README's picture is " << shown.width << "x" << shown.height;
+    EXPECT_EQ(result.outliers - result.edgeOutliers, 0)
+        << "the README's picture is not what the program makes; make it again with convert ... -strip docs/scene.png";
+    EXPECT_LE(result.edgeOutliers, made.width * made.height / 400);
+}
 #endif
 
 } // namespace

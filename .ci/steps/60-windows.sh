@@ -4,7 +4,8 @@
 # and imports checked, then the whole suite run as Windows programs under
 # 32-bit Wine on Xvfb: real WGL on Mesa's llvmpipe.
 #   exports  exactly LoadPlugin and UnloadPlugin, undecorated
-#   imports  system DLLs and the host library only: no compiler runtime DLL
+#   imports  system DLLs and the host library only, for the plug-in, the host
+#            library and the sample host: no compiler runtime DLL
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 start=$(date +%s)
@@ -40,7 +41,7 @@ if [ "$exports" != "LoadPlugin UnloadPlugin" ]; then
     exit 1
 fi
 system_dlls="kernel32.dll user32.dll gdi32.dll opengl32.dll glu32.dll msvcrt.dll advapi32.dll"
-for dll in VelkOpenGL.dll Corvale.dll; do
+for dll in VelkOpenGL.dll Corvale.dll velk_sample.exe; do
     imports=$($objdump -p "$bin/$dll" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | xargs)
     for import in $imports; do
         case " $system_dlls corvale.dll " in

@@ -68,6 +68,12 @@ void SetArray(const TStreamElement& element, const TDeclTypeInfo& type, GLsizei 
 void COGLRenderer::SetDeclaration(IDeclaration* declaration)
 {
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    // SetColor's cache must know the current colour is white now: otherwise a
+    // SetColor of the colour it last issued unlit would be dropped and the
+    // geometry drawn white. Under lighting the cache holds the material,
+    // which glColor4f leaves alone.
+    if (!m_colorLit)
+        m_currentColor = CColor(0xffffffffu);
     // The one point where client arrays and texturing are switched off; the
     // texture-coordinate array is that of the client-active unit, always 0.
     glDisableClientState(GL_VERTEX_ARRAY);

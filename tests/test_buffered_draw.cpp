@@ -208,7 +208,6 @@ TEST_F(BufferedDrawTest, SetDeclarationResetsArraysTexturingAndColour)
             glEnable(GL_TEXTURE_2D);
         }
         m_gl->activeTexture(GL_TEXTURE1_ARB);
-        const CColor remembered = COGLRendererProbe::CurrentColor(COGLRendererProbe::Of(R()));
         EXPECT_NO_GL_ERROR();
 
         R().SetDeclaration(given);
@@ -225,8 +224,41 @@ TEST_F(BufferedDrawTest, SetDeclarationResetsArraysTexturingAndColour)
         GLfloat colour[4] = {};
         glGetFloatv(GL_CURRENT_COLOR, colour);
         EXPECT_EQ(std::vector<GLfloat>(colour, colour + 4), (std::vector<GLfloat>{1.0f, 1.0f, 1.0f, 1.0f}));
-        EXPECT_EQ(COGLRendererProbe::CurrentColor(COGLRendererProbe::Of(R())).ToARGB(), remembered.ToARGB())
-            << "the colour SetColor remembers is not touched";
+        EXPECT_EQ(COGLRendererProbe::CurrentColor(COGLRendererProbe::Of(R())).ToARGB(), 0xffffffffu)
+            << "SetColor's cache knows the colour is white now";
+        EXPECT_NO_GL_ERROR();
+    }
+}
+
+// After SetDeclaration has made the current colour white, the colour SetColor
+// issued before must go out again, lit or not.
+TEST_F(BufferedDrawTest, SetColorAfterSetDeclarationIsNotDropped)
+{
+    struct Case {
+        bool lit;
+        std::uint32_t argb;
+    };
+    const Case cases[] = {{false, 0xffff0000u}, {false, 0x80204060u}, {true, 0xff00ff00u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lit ? "lit" : "unlit");
+        R().EnableLighting(c.lit);
+        R().SetColor(CColor(c.argb));
+        R().SetDeclaration(nullptr);
+        R().EnableLighting(false);  // a lit colour went out as material: unlit it must be issued again
+        R().SetColor(CColor(c.argb));
+        GLfloat colour[4] = {};
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+        const CColor expected(c.argb);
+        EXPECT_FLOAT_EQ(colour[0], expected.GetRed() / 255.0f);
+        EXPECT_FLOAT_EQ(colour[1], expected.GetGreen() / 255.0f);
+        EXPECT_FLOAT_EQ(colour[2], expected.GetBlue() / 255.0f);
+        EXPECT_FLOAT_EQ(colour[3], expected.GetAlpha() / 255.0f);
+        // White itself is what OpenGL holds: no call needed, and none wrong.
+        R().SetDeclaration(nullptr);
+        R().SetColor(CColor(0xffffffffu));
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+        EXPECT_EQ(colour[0], 1.0f);
+        EXPECT_EQ(colour[3], 1.0f);
         EXPECT_NO_GL_ERROR();
     }
 }

@@ -15,6 +15,11 @@
 #     CaptureOps.PpmDerivedNames, CaptureFiles.PpmIsTheP6HeaderThenRowsTopDown):
 #     OpenGL leaves such pixels undefined, and memcheck rightly reports the
 #     undefined bytes reaching the file.
+#   Scenes/ReferenceScene.*: memcheck does not follow the flush-to-zero and
+#     denormal modes llvmpipe sets, so the rendered pictures differ from the
+#     references by more than their tolerance (with no memcheck error).
+#   MissingEntryPoint.*: seventeen plug-in lives, each compiling llvmpipe's
+#     shaders anew, take six minutes under memcheck; the sanitizer step runs it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 start=$(date +%s)
@@ -36,6 +41,7 @@ export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 logs=$(mktemp -d /tmp/velk-valgrind-XXXXXX)
 exclude_programs="velk_test_capture_alloc velk_test_long_runs"
 gtest_filter="-CaptureVga.*:CaptureOps.PpmDerivedNames:*CaptureFiles.PpmIsTheP6HeaderThenRowsTopDown*"
+gtest_filter+=":*ReferenceScene.*:MissingEntryPoint.*"
 
 run_one() {
     local program=$1 logs=$2 filter=$3

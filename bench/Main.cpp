@@ -7,6 +7,7 @@
 //   --velk_growth_data=FILE   also write the growth medians for gnuplot
 //   --velk_output_dir=DIR     where the captures write (default: a temp dir)
 //   --velk_plugin=PATH        another build of libVelkOpenGL
+//   --velk_real_time          count wall-clock time for every workload
 //   --velk_iterations=N       a fixed iteration count per run (for profiling
 //                             under callgrind: counts per call become exact)
 #include "RawOps.h"
@@ -53,9 +54,10 @@ public:
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
             if (median || single) {
-                // The time the benchmark counts: real time, or the thread's
-                // CPU time for the per-call workloads (see Timed).
-                const double t = run.run_name.time_type.empty() ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
+                // The time the workload counts (see Timed): wall-clock, or
+                // CPU time of the process or of the calling thread.
+                const bool real = run.run_name.time_type.find("real_time") != std::string::npos;
+                const double t = real ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
                 m.ns = t * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
                 m.present = true;
             }
@@ -149,9 +151,14 @@ void PrintTable(const TableReporter& reporter)
         if (reporter.Find(w + "/plugin") != nullptr || reporter.Find(w + "/raw") != nullptr)
             workloads.push_back(w);
     if (!workloads.empty()) {
-        std::printf("\nMedians per iteration (LP_NUM_THREADS=%s): real time, but the calling thread's CPU time\n"
-                    "for state_churn and setcolor (no draws: all their work is that thread's)\n\n",
-                    std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "?");
+        if (GetSession().realTime)
+            std::printf("\nMedians of wall-clock time per iteration (LP_NUM_THREADS=%s)\n\n",
+                        std::getenv("LP_NUM_THREADS"));
+        else
+            std::printf("\nMedians of CPU time per iteration (LP_NUM_THREADS=%s): the whole process's (llvmpipe's\n"
+                        "threads and the kernel included); the calling thread's for state_churn and setcolor,\n"
+                        "which draw nothing. --velk_real_time counts wall-clock time instead.\n\n",
+                        std::getenv("LP_NUM_THREADS"));
         std::printf("| %-28s | %10s | %10s | %10s | %11s | %13s | %-29s |\n", "workload", "plug-in", "raw", "floor",
                     "plug-in/raw", "plug-in/floor", "target");
         std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(30, '-').c_str(), std::string(12, '-').c_str(),
@@ -190,7 +197,7 @@ void PrintTable(const TableReporter& reporter)
     bool header = false;
     for (const Key& k : GrowthKeys(reporter, "plugin")) {
         if (!header) {
-            std::printf("\nGrowth (median real time per call)\n\n");
+            std::printf("\nGrowth (median time per call, counted as above)\n\n");
             std::printf("| %-22s | %8s | %10s | %10s | %12s |\n", "curve", "size", "plug-in", "raw", "plug-in/raw");
             std::printf("|%s|%s|%s|%s|%s|\n", std::string(24, '-').c_str(), std::string(10, '-').c_str(),
                         std::string(12, '-').c_str(), std::string(12, '-').c_str(), std::string(14, '-').c_str());
@@ -261,6 +268,9 @@ int main(int argc, char** argv)
     std::string growthData, outputDir, pluginPath = VELK_PLUGIN_PATH;
     TakeOption(args, "--velk_growth_data=", growthData);
     TakeOption(args, "--velk_plugin=", pluginPath);
+    std::string realTime;
+    if (TakeOption(args, "--velk_real_time", realTime))
+        GetSession().realTime = true;
     std::string iterations;
     if (TakeOption(args, "--velk_iterations=", iterations))
         GetSession().iterations = std::atoi(iterations.c_str());
@@ -271,11 +281,14 @@ int main(int argc, char** argv)
     // Medians of repeated runs unless asked otherwise; repetitions of
     // different workloads interleaved, so that a slow moment of the machine
     // does not fall on one side of a comparison only.
-    static char repetitions[] = "--benchmark_repetitions=7";
+    static char repetitions[] = "--benchmark_repetitions=9";
+    static char minTime[] = "--benchmark_min_time=0.25";
     static char aggregates[] = "--benchmark_report_aggregates_only=true";
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
     if (!HasOption(args, "--benchmark_repetitions"))
         args.push_back(repetitions);
+    if (!HasOption(args, "--benchmark_min_time"))
+        args.push_back(minTime);
     if (!HasOption(args, "--benchmark_report_aggregates_only") && !HasOption(args, "--benchmark_display_aggregates_only"))
         args.push_back(aggregates);
     if (!HasOption(args, "--benchmark_enable_random_interleaving"))

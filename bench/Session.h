@@ -23,6 +23,7 @@ struct Session {
     HDC dc = nullptr;
     std::string outputDir;   // where the capture benchmarks write their files
     int iterations = 0;      // a fixed iteration count (for profiling), 0: Google Benchmark decides
+    bool realTime = false;   // wall-clock time for every workload (see Timed)
 };
 
 Session& GetSession();
@@ -64,16 +65,21 @@ inline T* Launder(T* pointer)
     return pointer;
 }
 
-// Real (wall-clock) time for work that llvmpipe's threads share (draws,
-// uploads, read-backs, each ended by glFinish or a synchronous call). The
+// What a workload's time counts. Draws, uploads and read-backs share their
+// work with llvmpipe's threads (each iteration ends with glFinish or a
+// synchronous call): they count the CPU time of the whole process, all
+// threads and the kernel's share (file writes) included, which other
+// processes on a busy machine do not inflate as they do wall-clock time. The
 // per-call workloads issue no draw, so all their work is the calling
-// thread's: they count its CPU time, which a busy machine's other processes
-// do not inflate.
-enum class Clock { Real, Thread };
-inline benchmark::internal::Benchmark* Timed(benchmark::internal::Benchmark* b, Clock clock = Clock::Real)
+// thread's: they count its CPU time. With --velk_real_time every workload
+// counts wall-clock time instead.
+enum class Clock { Process, Thread };
+inline benchmark::internal::Benchmark* Timed(benchmark::internal::Benchmark* b, Clock clock = Clock::Process)
 {
-    if (clock == Clock::Real)
+    if (GetSession().realTime)
         b->UseRealTime();
+    else if (clock == Clock::Process)
+        b->MeasureProcessCPUTime();
     b->Unit(benchmark::kMicrosecond);
     if (GetSession().iterations > 0)
         b->Iterations(GetSession().iterations);

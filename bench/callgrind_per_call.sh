@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Where an iteration of one workload spends its instructions, each way: two
-# callgrind runs with fixed iteration counts, subtracted, so that start-up,
-# context creation and set-up cancel out. The counts do not depend on the
-# machine's load, which the timings do.
+# callgrind runs with fixed iteration counts, collecting only inside the
+# benchmark bodies, subtracted, so that each body's set-up cancels out. The
+# counts do not depend on the machine's load, which the timings do.
 #
 #   bench/callgrind_per_call.sh <workload> [ways] [few] [many] [velk_bench]
 #   e.g. bench/callgrind_per_call.sh setcolor_changing_x16 "plugin floor raw"
@@ -23,7 +23,7 @@ export LP_NUM_THREADS=2
 
 profile() {  # way, iterations -> "Ir function" lines (self cost)
     local out="$work/$1.$2.out"
-    valgrind --tool=callgrind --callgrind-out-file="$out" "$bench" \
+    valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect='*LambdaBenchmark*::Run(*' "$bench" \
         --benchmark_filter="^$workload/$1/" --benchmark_repetitions=1 \
         --benchmark_enable_random_interleaving=false --velk_iterations="$2" >/dev/null 2>&1 || true
     callgrind_annotate --inclusive=no --threshold=100 "$out" 2>/dev/null |
@@ -39,6 +39,6 @@ for way in $ways; do
         { d = ($1 - a[$2]) / n; if ($2 ~ /PROGRAM TOTALS/) printf "%.0f\ttotal\n", d; else if (d >= 0.5) printf "%.1f\t%s\n", d, $2 }
         ' "$work/a" "$work/b" | sort -t$'\t' -k1,1 -g -r > "$work/d"
     printf "== %s: %s Ir per iteration\n" "$way" "$(awk -F'\t' '$2 == "total" { print $1 }' "$work/d")"
-    grep -v $'\ttotal$' "$work/d" | head -12 | awk -F'\t' '{ printf "%12s  %s\n", $1, $2 }'
+    grep -v $'\ttotal$' "$work/d" | head -12 | awk -F'\t' '{ printf "%12s  %s\n", $1, $2 }'  || true
 done
 rm -rf "$work"

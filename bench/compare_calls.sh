@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Checks that the ways of a workload issue the same OpenGL calls: records one
+# iteration of each under apitrace and compares the calls after the set-up
+# (from the first glFinish on; buffer names are not compared, each way has
+# its own buffers).
+#
+#   bench/compare_calls.sh <workload> [ways] [velk_bench]
+#   e.g. bench/compare_calls.sh buffered_1000_meshes "plugin raw floor"
+#
+# The first iteration may differ by what a cache decides on a first call
+# (SetDepthBias's one glEnable, SetColor's cached colour); the output says
+# where.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+workload=$1
+ways=${2:-"plugin raw floor"}
+bench=${3:-./build/release/bench/velk_bench}
+work=$(mktemp -d /tmp/velk_calls.XXXXXX)
+export LP_NUM_THREADS=2
+
+for way in $ways; do
+    apitrace trace -o "$work/$way.trace" "$bench" --benchmark_filter="^$workload/$way/" \
+        --benchmark_repetitions=1 --benchmark_enable_random_interleaving=false --velk_iterations=1 >/dev/null 2>&1
+    apitrace dump --call-nos=no "$work/$way.trace" | sed -n '/^glFinish()/,$p' |
+        sed -E 's/(buffer|texture) = [0-9]+/\1 = N/' > "$work/$way.txt"
+done
+set -- $ways
+first=$1
+shift
+status=0
+echo "$first: $(wc -l < "$work/$first.txt") calls"
+for way in "$@"; do
+    if diff -q "$work/$first.txt" "$work/$way.txt" >/dev/null; then
+        echo "$way: the same calls"
+    else
+        echo "$way: differs from $first:"
+        diff "$work/$first.txt" "$work/$way.txt" | head -20
+        status=1
+    fi
+done
+rm -rf "$work"
+exit $status

@@ -1,9 +1,10 @@
 // The floor: the least any renderer interface can cost. Each operation is the
 // host's arguments turned into the same OpenGL calls (a table look-up where
 // the host passes an enumeration, the two values the contract caches), behind
-// one virtual call. It lives in its own translation unit and is reached
-// through a pointer the compiler cannot follow, so every call stays an
-// indirect call through the vtable, as the host's calls into the plug-in are.
+// one virtual call. It lives in a shared library of its own, as a plug-in
+// does, and is reached through a pointer the compiler cannot follow, so every
+// call stays an indirect call through the vtable into another library, as the
+// host's calls into the plug-in are.
 #pragma once
 
 #include "host/Color.h"

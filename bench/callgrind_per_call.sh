@@ -6,6 +6,7 @@
 #
 #   bench/callgrind_per_call.sh <workload> [ways] [few] [many] [velk_bench]
 #   e.g. bench/callgrind_per_call.sh setcolor_changing_x16 "plugin floor raw"
+#   VELK_BENCH_ARGS="--velk_plugin=/path/to/libVelkOpenGL.so" bench/callgrind_per_call.sh ...
 #
 # Prints, per way, the instructions (Ir) of one iteration and the functions
 # that take the most of them (the kernel's share, system calls, is not
@@ -25,7 +26,7 @@ profile() {  # way, iterations -> "Ir function" lines (self cost)
     local out="$work/$1.$2.out"
     valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect='*LambdaBenchmark*::Run(*' "$bench" \
         --benchmark_filter="^$workload/$1/" --benchmark_repetitions=1 \
-        --benchmark_enable_random_interleaving=false --velk_iterations="$2" >/dev/null 2>&1 || true
+        --benchmark_enable_random_interleaving=false --velk_iterations="$2" ${VELK_BENCH_ARGS:-} >/dev/null 2>&1 || true
     callgrind_annotate --inclusive=no --threshold=100 "$out" 2>/dev/null |
         awk 'match($0, /^ *[0-9,]+ +\( *[0-9.]+%\) +/) {
                  ir = $1; gsub(",", "", ir); print ir "\t" substr($0, RLENGTH + 1) }'

@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool hostMipmaps = options & 4;   // take the GLU rebuild path
     if (hostMipmaps && (flags & TEXTURE_MIPMAPS)) {
         // gluBuild2DMipmaps rescales an image whose sides are not powers of
-        // two and then reads a pixel past its end (seen with every format),
+        // two, and for some formats then reads past its end (the 16-bit
+        // ones; an uncompressed image rebuilt into an S3TC internal format),
         // which can fault: the rebuild path is fuzzed at power-of-two sizes.
         width = PowerOfTwoAtMost(width);
         height = PowerOfTwoAtMost(height);

@@ -19,11 +19,16 @@ const void* BufferOffset(std::uint32_t bytes)
     return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(bytes));
 }
 
-// The OpenGL name of a buffer of this plug-in; 0 for a null pointer.
-template <GLenum Target>
+// The OpenGL name of a buffer of this plug-in, whichever target it was made
+// for (a host may hand a vertex buffer over as indices); 0 for a null pointer
+// or an object that is not one of ours.
 GLuint BufferName(IBufferBase* buffer)
 {
-    return buffer ? static_cast<COGLBuffer<Target>*>(buffer)->GetGLName() : 0;
+    if (const auto* vertices = dynamic_cast<const COGLBuffer<GL_ARRAY_BUFFER_ARB>*>(buffer))
+        return vertices->GetGLName();
+    if (const auto* indices = dynamic_cast<const COGLBuffer<GL_ELEMENT_ARRAY_BUFFER_ARB>*>(buffer))
+        return indices->GetGLName();
+    return 0;
 }
 
 // Points one client array at an element of the bound vertex buffer.
@@ -96,7 +101,7 @@ void COGLRenderer::SetVertexBuffer(std::uint32_t stream, IBufferBase* buffer, st
     // read as client memory addresses): then nothing changes.
     const auto* declaration = static_cast<const COGLDeclaration*>(m_declaration);
     const std::vector<TStreamElement>* elements = declaration ? declaration->GetStreamElements(stream) : nullptr;
-    const GLuint name = BufferName<GL_ARRAY_BUFFER_ARB>(buffer);
+    const GLuint name = BufferName(buffer);
     if (elements == nullptr || name == 0 || !ext::glBindBufferARB)
         return;
 
@@ -114,7 +119,7 @@ void COGLRenderer::SetIndexBuffer(IBufferBase* buffer, std::uint32_t indexSize)
 {
     // As for vertex buffers: without a buffer object, index offsets would be
     // read as addresses, so nothing changes.
-    const GLuint name = BufferName<GL_ELEMENT_ARRAY_BUFFER_ARB>(buffer);
+    const GLuint name = BufferName(buffer);
     if (name == 0 || !ext::glBindBufferARB)
         return;
     ext::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, name);
@@ -132,9 +137,13 @@ void COGLRenderer::DrawPrimitives(TPrimitiveType type, std::uint32_t firstVertex
 void COGLRenderer::DrawIndexedPrimitives(TPrimitiveType type, std::uint32_t firstIndex, std::uint32_t count)
 {
     const TPrimitiveRule* rule = FindPrimitiveRule(type);
-    // Without buffer objects no index buffer can be bound, and the offset
-    // would be read as an address.
+    // Without an index buffer bound (none set yet, or the one set has been
+    // destroyed), OpenGL would read the offset as an address: nothing is drawn.
     if (rule == nullptr || !ext::glBindBufferARB)
+        return;
+    GLint indexBuffer = 0;
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING_ARB, &indexBuffer);
+    if (indexBuffer == 0)
         return;
     // Any size but 2, the 0 before the first SetIndexBuffer included, means
     // 32-bit indices.

@@ -81,14 +81,36 @@ void EmitTexCoordPosition(const TVertexPCT& v)
 
 // The client-array draws read the engine's memory. A buffer left bound by a
 // buffered draw would turn their pointers into offsets into that buffer, so
-// both targets are cleared first.
-void UnbindBuffers()
-{
-    if (ext::glBindBufferARB) {
-        ext::glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-        ext::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+// both targets are cleared for the draw; the bindings found are put back
+// afterwards, so that an index buffer set before still serves the next
+// buffered draw (which would otherwise read its offset as an address).
+class CClientMemoryDraw {
+public:
+    CClientMemoryDraw()
+    {
+        if (!ext::glBindBufferARB)
+            return;
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING_ARB, &m_arrayBuffer);
+        glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING_ARB, &m_elementBuffer);
+        if (m_arrayBuffer != 0)
+            ext::glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+        if (m_elementBuffer != 0)
+            ext::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
     }
-}
+    ~CClientMemoryDraw()
+    {
+        if (m_arrayBuffer != 0)
+            ext::glBindBufferARB(GL_ARRAY_BUFFER_ARB, static_cast<GLuint>(m_arrayBuffer));
+        if (m_elementBuffer != 0)
+            ext::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, static_cast<GLuint>(m_elementBuffer));
+    }
+    CClientMemoryDraw(const CClientMemoryDraw&) = delete;
+    CClientMemoryDraw& operator=(const CClientMemoryDraw&) = delete;
+
+private:
+    GLint m_arrayBuffer = 0;
+    GLint m_elementBuffer = 0;
+};
 
 } // namespace
 
@@ -134,7 +156,10 @@ void COGLRenderer::DrawIndexedUserVertices(TPrimitiveType type, const std::uint1
     if (count == 0)
         return;
 
-    UnbindBuffers();
+    const CClientMemoryDraw clientMemory;
+    // An array this draw does not feed must not read stale pointers: a
+    // normal array left on by a declaration is switched off.
+    glDisableClientState(GL_NORMAL_ARRAY);
 
     // OpenGL reads the engine's interleaved records directly; nothing is copied.
     const auto* base = reinterpret_cast<const unsigned char*>(vertices);
@@ -156,10 +181,15 @@ void COGLRenderer::DrawIndexedUserVertices(TPrimitiveType type, const std::uint1
 
 void COGLRenderer::DrawPositionsNormalsArrays(TPrimitiveType type, const std::vector<TVertexPN>& vertices)
 {
-    UnbindBuffers();
-
+    const CClientMemoryDraw clientMemory;
     // Lines carry no normal, so they need no normal array either.
     const bool normals = !IsLineType(type);
+    // Arrays this draw does not feed must not read stale pointers (those of
+    // DrawIndexedUserVertices point into memory the host may have freed).
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    if (!normals)
+        glDisableClientState(GL_NORMAL_ARRAY);
     const std::size_t n = vertices.size();
     std::vector<float> positions(3 * n);
     std::vector<float> normalData(normals ? 3 * n : 0);

@@ -6,6 +6,8 @@
 #include "resources/PixelFormats.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace CorvaleNS {
 
@@ -81,6 +83,27 @@ const void* dataFor(const CImage& image, const CRectangle& area, CImage& cut)
     return cut.GetData();
 }
 
+bool isPowerOfTwo(int value)
+{
+    return value > 0 && (value & (value - 1)) == 0;
+}
+
+// gluBuild2DMipmaps reads past the end of an image it has to rescale (sides
+// that are not powers of two) and of one it builds into a compressed
+// internal format. Such an image is handed over as a copy with a row and a
+// pixel of zero bytes behind it, so that GLU never reads outside our memory.
+const void* withSlackForGlu(const void* data, TPixelFormat imageFormat, TPixelFormat textureFormat, int width,
+                            int height, std::vector<std::uint8_t>& copy)
+{
+    if (isPowerOfTwo(width) && isPowerOfTwo(height) && !IsCompressedFormat(textureFormat))
+        return data;
+    const std::size_t bytes = GetDataSize(imageFormat, width, height);
+    const std::size_t slack = bytes / static_cast<std::size_t>(std::max(height, 1)) + 16;
+    copy.assign(bytes + slack, 0);
+    std::memcpy(copy.data(), data, bytes);
+    return copy.data();
+}
+
 } // namespace
 
 COGLTexture::COGLTexture(const CVector2<int>& size, TPixelFormat format, bool mipmapped, bool automaticMipmaps,
@@ -123,10 +146,16 @@ void COGLTexture::Update(const CRectangle& rect)
         } else if (HasMipmaps() && !HasAutoMipmaps()) {
             // OpenGL does not regenerate the levels: GLU rebuilds the whole
             // chain from the whole image, whatever part of it changed.
-            const CRectangle whole(0, 0, GetWidth(), GetHeight());
-            gluBuild2DMipmaps(GL_TEXTURE_2D, static_cast<GLint>(GetGLFormat(GetFormat()).internalFormat),
-                              GetWidth(), GetHeight(), source->gl.format, source->gl.type,
-                              dataFor(image, whole, cut));
+            // GLU asks OpenGL for its version text first: without a current
+            // context there is none, and GLU would crash on it.
+            if (glGetString(GL_VERSION) != nullptr) {
+                const CRectangle whole(0, 0, GetWidth(), GetHeight());
+                std::vector<std::uint8_t> padded;
+                const void* data = withSlackForGlu(dataFor(image, whole, cut), image.GetFormat(), GetFormat(),
+                                                   GetWidth(), GetHeight(), padded);
+                gluBuild2DMipmaps(GL_TEXTURE_2D, static_cast<GLint>(GetGLFormat(GetFormat()).internalFormat),
+                                  GetWidth(), GetHeight(), source->gl.format, source->gl.type, data);
+            }
         } else {
             glTexSubImage2D(GL_TEXTURE_2D, 0, area.Left(), area.Top(), area.Width(), area.Height(),
                             source->gl.format, source->gl.type, dataFor(image, area, cut));

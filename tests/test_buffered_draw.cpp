@@ -643,3 +643,73 @@ TEST_F(BufferedDrawPixels, WithoutBufferBindingNothingIsPointedOrDrawn)
 }
 
 } // namespace
+
+// Without an index buffer bound, the offset of an indexed draw would be read
+// as an address: before any SetIndexBuffer, or after the one set has been
+// destroyed, the draw does nothing (and does not crash).
+TEST_F(BufferedDrawPixels, IndexedDrawWithoutIndexBufferDrawsNothing)
+{
+    const TDeclarationElement element = E(0, DECL_USAGE_POSITION, DECL_TYPE_FLOAT3);
+    std::unique_ptr<IDeclaration> declaration(R().CreateDeclaration(&element, 1));
+    const float triangle[] = {0, 0, 0, 64, 0, 0, 32, 48, 0};  // pixel coordinates
+    std::unique_ptr<IBufferBase> vertices(R().CreateVertexBuffer(3, 12, 0));
+    std::memcpy(vertices->Lock(0, sizeof triangle, LOCK_WRITE_ONLY), triangle, sizeof triangle);
+    vertices->Unlock();
+    m_gl->bind(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+    R().SetDeclaration(declaration.get());
+    R().SetVertexBuffer(0, vertices.get(), 12, 0, 0);
+    R().Clear();
+    R().DrawIndexedPrimitives(PT_TRIANGLE_LIST, 1000, 1);  // no SetIndexBuffer yet
+    EXPECT_NO_GL_ERROR();
+    EXPECT_EQ(velk_test::ReadPixel(32, 20)[0], 0) << "nothing drawn";
+
+    std::unique_ptr<IBufferBase> indices(R().CreateIndexBuffer(3, 2, 0));
+    const std::uint16_t order[] = {0, 1, 2};
+    std::memcpy(indices->Lock(0, sizeof order, LOCK_WRITE_ONLY), order, sizeof order);
+    indices->Unlock();
+    R().SetIndexBuffer(indices.get(), 2);
+    // The client-array draws unbind the buffers for themselves only: the index
+    // buffer set before still serves the next indexed draw.
+    const TVertexPCT dot{0, 0, 0, 0xff000000u, 0, 0};
+    const std::uint16_t one[] = {0, 0};
+    R().DrawIndexedUserVertices(PT_POINT_LIST, one, 0, &dot);
+    R().DrawPositionsNormalsArrays(PT_POINT_LIST, {});
+    R().SetDeclaration(declaration.get());
+    R().SetVertexBuffer(0, vertices.get(), 12, 0, 0);
+    R().SetColor(CColor(0xffffffffu));
+    R().DrawIndexedPrimitives(PT_TRIANGLE_LIST, 0, 1);
+    EXPECT_NO_GL_ERROR();
+    EXPECT_EQ(velk_test::ReadPixel(32, 20)[0], 255) << "drawn from the index buffer set before";
+
+    indices.reset();  // destroyed: OpenGL unbinds it
+    R().Clear();
+    R().DrawIndexedPrimitives(PT_TRIANGLE_LIST, 1000, 1);
+    EXPECT_NO_GL_ERROR();
+    EXPECT_EQ(velk_test::ReadPixel(32, 20)[0], 0) << "nothing drawn";
+}
+
+namespace {
+// A buffer of the host's own making, not one of the plug-in's.
+struct ForeignBuffer : IBufferBase {
+    ForeignBuffer() : IBufferBase(1) {}
+    void* Lock(std::uint32_t, std::uint32_t, std::uint32_t) override { return nullptr; }
+    void Unlock() override {}
+};
+} // namespace
+
+// A vertex buffer may serve as indices (buffer objects carry no type); an
+// object that is not one of the plug-in's buffers binds nothing.
+TEST_F(BufferedDrawTest, SetIndexBufferTakesEitherKindOfBuffer)
+{
+    std::unique_ptr<IBufferBase> vertices(R().CreateVertexBuffer(4, 4, 0));
+    const GLint name = Integer(GL_ARRAY_BUFFER_BINDING_ARB);
+    m_gl->bind(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+    R().SetIndexBuffer(vertices.get(), 4);
+    EXPECT_EQ(Integer(GL_ELEMENT_ARRAY_BUFFER_BINDING_ARB), name);
+    ForeignBuffer foreign;
+    R().SetIndexBuffer(&foreign, 2);
+    R().SetVertexBuffer(0, &foreign, 12, 0, 0);
+    EXPECT_EQ(Integer(GL_ELEMENT_ARRAY_BUFFER_BINDING_ARB), name);
+    EXPECT_EQ(COGLRendererProbe::IndexSize(COGLRendererProbe::Of(R())), 4u);
+    EXPECT_NO_GL_ERROR();
+}

@@ -425,8 +425,9 @@ TEST_F(ImmediateDraw, UserVerticesLeaveTheirArraysPointingAtHostMemory)
     EXPECT_NO_GL_ERROR();
     EXPECT_EQ(PixelAt(32, 24), kDrawn) << "read from host memory, not from the bound buffer";
 
-    EXPECT_EQ(Integer(GL_ARRAY_BUFFER_BINDING_ARB), 0);
-    EXPECT_EQ(Integer(GL_ELEMENT_ARRAY_BUFFER_BINDING_ARB), 0);
+    // The buffers bound before are bound again (the pointers keep meaning host memory).
+    EXPECT_EQ(Integer(GL_ARRAY_BUFFER_BINDING_ARB), static_cast<GLint>(foreign));
+    EXPECT_EQ(Integer(GL_ELEMENT_ARRAY_BUFFER_BINDING_ARB), static_cast<GLint>(foreign));
     EXPECT_TRUE(glIsEnabled(GL_VERTEX_ARRAY));
     EXPECT_TRUE(glIsEnabled(GL_COLOR_ARRAY));
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
@@ -496,8 +497,8 @@ TEST_F(ImmediateDraw, PositionsNormalsArraysSwitchTheirArraysOffAndReadHostMemor
         R().DrawPositionsNormalsArrays(shape.type, ToPN(shape.points, 0, 0, 1));
         EXPECT_NO_GL_ERROR() << shape.name;
         EXPECT_EQ(PixelAt(shape.litX, shape.litY), kDrawn) << shape.name << ": read from host memory";
-        EXPECT_EQ(Integer(GL_ARRAY_BUFFER_BINDING_ARB), 0);
-        EXPECT_EQ(Integer(GL_ELEMENT_ARRAY_BUFFER_BINDING_ARB), 0);
+        EXPECT_EQ(Integer(GL_ARRAY_BUFFER_BINDING_ARB), static_cast<GLint>(foreign));
+        EXPECT_EQ(Integer(GL_ELEMENT_ARRAY_BUFFER_BINDING_ARB), static_cast<GLint>(foreign));
         EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY)) << shape.name;
         EXPECT_FALSE(glIsEnabled(GL_NORMAL_ARRAY)) << shape.name;
         EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY)) << shape.name;
@@ -606,3 +607,27 @@ TEST_F(ImmediateDraw, TypeAbove7DrawsNothing)
 }
 
 } // namespace
+
+// Each client-array draw switches off the arrays it does not feed, so that
+// none reads pointers left by another draw (DrawIndexedUserVertices' point
+// into host memory that may be gone by then).
+TEST_F(ImmediateDraw, ClientArrayDrawsSwitchOffTheArraysTheyDoNotFeed)
+{
+    const std::vector<Point> quad = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    const std::uint16_t indices[] = {0, 1, 2, 3};
+    {
+        const auto vertices = ToPCT(quad, PackedColor(kDrawn));
+        glEnableClientState(GL_NORMAL_ARRAY);  // as a declaration may have left it
+        R().DrawIndexedUserVertices(PT_QUAD_LIST, indices, 2, vertices.data());
+        EXPECT_FALSE(glIsEnabled(GL_NORMAL_ARRAY));
+        EXPECT_TRUE(glIsEnabled(GL_COLOR_ARRAY));
+    }  // the host's vertices are gone
+    for (TPrimitiveType type : {PT_LINE_LOOP, PT_QUAD_LIST}) {
+        glEnableClientState(GL_NORMAL_ARRAY);
+        R().DrawPositionsNormalsArrays(type, ToPN(quad, 0, 0, 1));
+        EXPECT_NO_GL_ERROR();
+        EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY)) << type;
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY)) << type;
+        EXPECT_FALSE(glIsEnabled(GL_NORMAL_ARRAY)) << type;
+    }
+}

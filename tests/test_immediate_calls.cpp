@@ -25,13 +25,21 @@ TEST(ImmediateCalls, UserVertexIndexCountsPerType)
                      "glDrawElements(GL_POINTS, 2, GL_UNSIGNED_SHORT, blob(4))",
                      "glDrawElements(GL_LINE_LOOP, 3, GL_UNSIGNED_SHORT, blob(6))",
                      "glDrawElements(GL_QUADS, 8, GL_UNSIGNED_SHORT, blob(16))"}));
-    // Buffers unbound before the arrays are set up, so the pointers mean host memory.
-    const Calls setup{"glBindBufferARB(GL_ARRAY_BUFFER, 0)", "glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER, 0)",
-                      "glEnableClientState(GL_VERTEX_ARRAY)", "glEnableClientState(GL_COLOR_ARRAY)",
-                      "glEnable(GL_TEXTURE_2D)",           "glEnableClientState(GL_TEXTURE_COORD_ARRAY)"};
-    ASSERT_GE(calls.size(), setup.size() * 9);
-    EXPECT_EQ(Calls(calls.begin(), calls.begin() + 6), setup);
-    EXPECT_EQ(Calls(calls.end() - 6, calls.end()), setup) << "type 8: set up, not drawn";
+    // Buffers unbound before the arrays are set up, so the pointers mean host
+    // memory, and bound again after the draw; the normal array, which this
+    // draw does not feed, switched off.
+    const Calls setup{"glBindBufferARB(GL_ARRAY_BUFFER, 0)",   "glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER, 0)",
+                      "glDisableClientState(GL_NORMAL_ARRAY)",  "glEnableClientState(GL_VERTEX_ARRAY)",
+                      "glEnableClientState(GL_COLOR_ARRAY)",    "glEnable(GL_TEXTURE_2D)",
+                      "glEnableClientState(GL_TEXTURE_COORD_ARRAY)"};
+    const Calls restore{"glBindBufferARB(GL_ARRAY_BUFFER, 2)", "glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER, 1)"};
+    const Calls state = FilterCalls(calls, {"glBind", "glEnable", "glDisable", "glDraw"});
+    ASSERT_EQ(state.size(), (setup.size() + restore.size()) * 9 + 8);
+    EXPECT_EQ(Calls(state.begin(), state.begin() + 7), setup);
+    EXPECT_EQ(Calls(state.begin() + 8, state.begin() + 10), restore) << "after the first draw";
+    Calls last = setup;
+    last.insert(last.end(), restore.begin(), restore.end());
+    EXPECT_EQ(Calls(state.end() - 9, state.end()), last) << "type 8: set up, not drawn";
 }
 
 TEST(ImmediateCalls, UserVerticesWithCountZeroIssueNothing)
@@ -74,17 +82,25 @@ TEST(ImmediateCalls, IndexPastTheEndClosesThePrimitiveFirst)
 TEST(ImmediateCalls, PositionsNormalsArrays)
 {
     EXPECT_EQ(FilterCalls(TraceScenario("immediate_arrays"), {"glBind", "glEnable", "glDisable", "glDraw"}),
-              (Calls{// a line loop: positions only, every vertex drawn, the array switched off again
+              (Calls{// a line loop: positions only, every vertex drawn, the array switched off again;
+                     // the arrays it does not feed switched off first, the buffers unbound for
+                     // the draw and bound again after it
                      "glBindBufferARB(GL_ARRAY_BUFFER, 0)", "glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER, 0)",
-                     "glEnableClientState(GL_VERTEX_ARRAY)", "glDrawArrays(GL_LINE_LOOP, 0, 5)",
-                     "glDisableClientState(GL_VERTEX_ARRAY)",
+                     "glDisableClientState(GL_COLOR_ARRAY)", "glDisableClientState(GL_TEXTURE_COORD_ARRAY)",
+                     "glDisableClientState(GL_NORMAL_ARRAY)", "glEnableClientState(GL_VERTEX_ARRAY)",
+                     "glDrawArrays(GL_LINE_LOOP, 0, 5)", "glDisableClientState(GL_VERTEX_ARRAY)",
+                     "glBindBufferARB(GL_ARRAY_BUFFER, 2)", "glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER, 1)",
                      // a fan: with normals, all four vertices (no count rule)
                      "glBindBufferARB(GL_ARRAY_BUFFER, 0)", "glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER, 0)",
+                     "glDisableClientState(GL_COLOR_ARRAY)", "glDisableClientState(GL_TEXTURE_COORD_ARRAY)",
                      "glEnableClientState(GL_VERTEX_ARRAY)", "glEnableClientState(GL_NORMAL_ARRAY)",
                      "glDrawArrays(GL_TRIANGLE_FAN, 0, 4)", "glDisableClientState(GL_VERTEX_ARRAY)",
-                     "glDisableClientState(GL_NORMAL_ARRAY)",
+                     "glDisableClientState(GL_NORMAL_ARRAY)", "glBindBufferARB(GL_ARRAY_BUFFER, 2)",
+                     "glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER, 1)",
                      // a type above 7: no draw, the arrays still switched off
                      "glBindBufferARB(GL_ARRAY_BUFFER, 0)", "glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER, 0)",
+                     "glDisableClientState(GL_COLOR_ARRAY)", "glDisableClientState(GL_TEXTURE_COORD_ARRAY)",
                      "glEnableClientState(GL_VERTEX_ARRAY)", "glEnableClientState(GL_NORMAL_ARRAY)",
-                     "glDisableClientState(GL_VERTEX_ARRAY)", "glDisableClientState(GL_NORMAL_ARRAY)"}));
+                     "glDisableClientState(GL_VERTEX_ARRAY)", "glDisableClientState(GL_NORMAL_ARRAY)",
+                     "glBindBufferARB(GL_ARRAY_BUFFER, 2)", "glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER, 1)"}));
 }

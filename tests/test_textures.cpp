@@ -544,3 +544,44 @@ TEST_F(TextureTest, MissingCompressedUploadIsSkipped)
     EXPECT_EQ(readLevel(nameOf(texture.get()), PXF_DXTC1), bytesOf(texture->GetData()));
     EXPECT_NO_GL_ERROR();
 }
+
+// GLU asks OpenGL for its version first; with no context current there is
+// none, and the rebuild must not crash in GLU.
+TEST_F(TextureTest, GluRebuildWithoutACurrentContextDoesNothing)
+{
+    R().SetCapability(CapGenerateMipmap, false);
+    Texture texture = Create(8, 8, PXF_A8R8G8B8, TEXTURE_MIPMAPS);
+    ASSERT_NE(texture, nullptr);
+    fillPattern(texture->GetData(), 5);
+    HGLRC context = wglGetCurrentContext();
+    ASSERT_TRUE(wglMakeCurrent(nullptr, nullptr));
+    texture->Update(CRectangle(0, 0, 8, 8));
+    ASSERT_TRUE(wglMakeCurrent(m_dc, context));
+    texture->Update(CRectangle(0, 0, 8, 8));  // and with one, it works
+    EXPECT_NO_GL_ERROR();
+    const CImage& image = texture->GetData();
+    EXPECT_EQ(readLevel(nameOf(texture.get()), PXF_A8R8G8B8), Bytes(image.GetData(), image.GetData() + image.GetDataSize()));
+}
+
+// gluBuild2DMipmaps rescales sides that are not powers of two and reads past
+// the end of the image it is given; the plug-in hands it a copy with slack.
+// (The over-read itself shows under memcheck and in the fuzzer; here the
+// rebuild of every plain format at such sizes must work.)
+TEST_F(TextureTest, GluRebuildAtSidesThatAreNotPowersOfTwo)
+{
+    R().SetCapability(CapGenerateMipmap, false);
+    for (TPixelFormat format : {PXF_L8, PXF_A8L8, PXF_A1R5G5B5, PXF_A4R4G4B4, PXF_R8G8B8, PXF_A8R8G8B8}) {
+        for (const auto& size : {CVector2<int>(60, 16), CVector2<int>(5, 3), CVector2<int>(1, 7)}) {
+            Texture texture = Create(size.x, size.y, format, TEXTURE_MIPMAPS);
+            ASSERT_NE(texture, nullptr);
+            fillPattern(texture->GetData(), 7);
+            texture->Update(CRectangle(0, 0, size.x, size.y));
+            EXPECT_NO_GL_ERROR() << format << " " << size.x << "x" << size.y;
+            GLint width = 0;
+            glBindTexture(GL_TEXTURE_2D, nameOf(texture.get()));
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &width);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            EXPECT_GT(width, 0) << "level 1 rebuilt";
+        }
+    }
+}

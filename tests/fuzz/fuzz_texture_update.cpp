@@ -32,14 +32,6 @@ CRectangle TakeRectangle(velk_fuzz::Bytes& in)
     return CRectangle(left, top, width, height);
 }
 
-int PowerOfTwoAtMost(int n)
-{
-    int p = 1;
-    while (p * 2 <= n)
-        p *= 2;
-    return n > 0 ? p : 0;
-}
-
 void Fill(CImage& image, velk_fuzz::Bytes& in)
 {
     std::uint8_t* pixels = image.GetData();
@@ -58,19 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     velk_fuzz::Bytes in(data, size);
     const int format = in.Take<std::int8_t>();
-    int width = in.Take<std::uint8_t>() % 65;
-    int height = in.Take<std::uint8_t>() % 65;
+    const int width = in.Take<std::uint8_t>() % 65;
+    const int height = in.Take<std::uint8_t>() % 65;
     const auto options = in.Take<std::uint8_t>();
     const std::uint32_t flags = options & 3;
     const bool hostMipmaps = options & 4;   // take the GLU rebuild path
-    if (hostMipmaps && (flags & TEXTURE_MIPMAPS)) {
-        // gluBuild2DMipmaps rescales an image whose sides are not powers of
-        // two, and for some formats then reads past its end (the 16-bit
-        // ones; an uncompressed image rebuilt into an S3TC internal format),
-        // which can fault: the rebuild path is fuzzed at power-of-two sizes.
-        width = PowerOfTwoAtMost(width);
-        height = PowerOfTwoAtMost(height);
-    }
     const bool otherImage = options & 8;    // the host swaps in an image of another format
     const int imageFormat = in.Take<std::uint8_t>() % (PXF_DXTC5 + 1);
     const CRectangle first = TakeRectangle(in);

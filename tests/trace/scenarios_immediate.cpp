@@ -16,16 +16,31 @@ const std::vector<TVertexPCT> kWithTexCoords = {{0.1f, 0.2f, 0.0f, 0xff0000ffu, 
                                                 {0.5f, 0.25f, 0.0f, 0xff00ff00u, 1.0f, 0.0f}};
 const std::uint16_t kIndices[] = {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3};
 
+// Binds index buffer 1 to the element target and vertex buffer 2 to the
+// array target, as a buffered draw before would have left them.
+void BindBuffers(IRenderer& r, IBufferBase*& indices, IBufferBase*& vertices)
+{
+    indices = r.CreateIndexBuffer(4, 2, 0);
+    r.SetIndexBuffer(indices, 2);
+    vertices = r.CreateVertexBuffer(4, 12, 0);
+}
+
 } // namespace
 
-// The count passed by DrawIndexedUserVertices for count 3, type by type.
+// The count passed by DrawIndexedUserVertices for count 3, type by type, with
+// buffers bound before (unbound for the draw, bound again after it).
 VELK_SCENARIO(immediate_user_vertex_counts)
 {
     const TVertexPCT vertices[4] = {};
+    IBufferBase* indexBuffer = nullptr;
+    IBufferBase* vertexBuffer = nullptr;
+    BindBuffers(r, indexBuffer, vertexBuffer);
     velk_trace::Begin();
     for (int type = PT_TRIANGLE_LIST; type <= PT_QUAD_LIST + 1; ++type)
         r.DrawIndexedUserVertices(static_cast<TPrimitiveType>(type), kIndices, 3, vertices);
     velk_trace::End();
+    delete vertexBuffer;
+    delete indexBuffer;
 }
 
 VELK_SCENARIO(immediate_user_vertex_count_zero)
@@ -83,9 +98,14 @@ VELK_SCENARIO(immediate_arrays)
 {
     std::vector<TVertexPN> loop(5, TVertexPN{0.5f, 0.5f, 0.0f, 0.0f, 0.0f, 1.0f});
     std::vector<TVertexPN> fan(4, TVertexPN{0.5f, 0.5f, 0.0f, 0.0f, 0.0f, 1.0f});
+    IBufferBase* indexBuffer = nullptr;
+    IBufferBase* vertexBuffer = nullptr;
+    BindBuffers(r, indexBuffer, vertexBuffer);
     velk_trace::Begin();
     r.DrawPositionsNormalsArrays(PT_LINE_LOOP, loop);
     r.DrawPositionsNormalsArrays(PT_TRIANGLE_FAN, fan);
     r.DrawPositionsNormalsArrays(static_cast<TPrimitiveType>(8), fan);
     velk_trace::End();
+    delete vertexBuffer;
+    delete indexBuffer;
 }

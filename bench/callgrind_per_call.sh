@@ -40,6 +40,6 @@ for way in $ways; do
         { d = ($1 - a[$2]) / n; if ($2 ~ /PROGRAM TOTALS/) printf "%.0f\ttotal\n", d; else if (d >= 0.5) printf "%.1f\t%s\n", d, $2 }
         ' "$work/a" "$work/b" | sort -t$'\t' -k1,1 -g -r > "$work/d"
     printf "== %s: %s Ir per iteration\n" "$way" "$(awk -F'\t' '$2 == "total" { print $1 }' "$work/d")"
-    grep -v $'\ttotal$' "$work/d" | head -12 | awk -F'\t' '{ printf "%12s  %s\n", $1, $2 }'  || true
+    grep -v $'\ttotal$' "$work/d" | head -"${TOP:-12}" | awk -F'\t' '{ printf "%12s  %s\n", $1, $2 }'  || true
 done
 rm -rf "$work"

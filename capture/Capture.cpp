@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 namespace CorvaleNS {
@@ -28,12 +29,12 @@ TViewportSize QueryViewportSize()
 
 // The whole area into `pixels`, 3 bytes per pixel, rows packed without gaps,
 // bottom row first.
-void ReadArea(const TViewportSize& size, GLenum format, std::vector<unsigned char>& pixels)
+void ReadArea(const TViewportSize& size, GLenum format, unsigned char* pixels)
 {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height), format,
-                 GL_UNSIGNED_BYTE, pixels.data());
+                 GL_UNSIGNED_BYTE, pixels);
 }
 
 } // namespace
@@ -64,9 +65,11 @@ void COGLRenderer::CaptureBmp(const char* fileName)
 
     // Both buffers exist before the file is opened, so that a failed
     // allocation leaves no file with nothing but its headers behind.
+    // The read-back buffer is not zero-filled: glReadPixels writes all of it.
     const std::size_t rowBytes = size.width * 3;
-    std::vector<unsigned char> pixels(rowBytes * size.height);
-    std::vector<unsigned char> row(capture::BmpRowBytes(size.width), 0);  // padding stays zero
+    const std::size_t paddedBytes = capture::BmpRowBytes(size.width);
+    const std::unique_ptr<unsigned char[]> pixels(new unsigned char[rowBytes * size.height]);
+    std::vector<unsigned char> row(paddedBytes != rowBytes ? paddedBytes : 0, 0);  // padding stays zero
 
     // An unopenable path (a null name among them) writes nothing and is not reported.
     if (fileName == nullptr)
@@ -78,12 +81,17 @@ void COGLRenderer::CaptureBmp(const char* fileName)
     file.write(reinterpret_cast<const char*>(&fileHeader), sizeof(fileHeader));
     file.write(reinterpret_cast<const char*>(&infoHeader), sizeof(infoHeader));
 
-    ReadArea(size, GL_BGR, pixels);
-    // Bottom row first, as a BMP with a positive height wants.
+    ReadArea(size, GL_BGR, pixels.get());
+    // Bottom row first, as a BMP with a positive height wants. A row that
+    // needs padding goes out through the zero-padded row buffer, one that
+    // does not straight from the read-back buffer: one write a row either way.
     for (std::size_t y = 0; y < size.height; ++y) {
-        if (rowBytes != 0)
-            std::memcpy(row.data(), pixels.data() + y * rowBytes, rowBytes);
-        file.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(row.size()));
+        const unsigned char* source = pixels.get() + y * rowBytes;
+        if (!row.empty()) {
+            std::memcpy(row.data(), source, rowBytes);
+            source = row.data();
+        }
+        file.write(reinterpret_cast<const char*>(source), static_cast<std::streamsize>(paddedBytes));
     }
 }
 
@@ -96,7 +104,7 @@ void COGLRenderer::CapturePpm(const char* fileName)
 
     // Allocated before the file is opened: a failed allocation leaves no file.
     const std::size_t rowBytes = size.width * 3;
-    std::vector<unsigned char> pixels(rowBytes * size.height);
+    const std::unique_ptr<unsigned char[]> pixels(new unsigned char[rowBytes * size.height]);
 
     std::ofstream file(name, std::ios::binary | std::ios::trunc);
     if (file.fail())
@@ -104,10 +112,10 @@ void COGLRenderer::CapturePpm(const char* fileName)
 
     file << capture::PpmHeader(static_cast<int>(size.width), static_cast<int>(size.height));
 
-    ReadArea(size, GL_RGB, pixels);
+    ReadArea(size, GL_RGB, pixels.get());
     // OpenGL gives the bottom row first; a PPM runs from the top.
     for (std::size_t y = size.height; y-- > 0;)
-        file.write(reinterpret_cast<const char*>(pixels.data() + y * rowBytes),
+        file.write(reinterpret_cast<const char*>(pixels.get() + y * rowBytes),
                    static_cast<std::streamsize>(rowBytes));
 }
 

@@ -5,6 +5,7 @@
 #include "plugin/OGLRenderer.h"
 
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -191,8 +192,9 @@ void COGLRenderer::DrawPositionsNormalsArrays(TPrimitiveType type, const std::ve
     if (!normals)
         glDisableClientState(GL_NORMAL_ARRAY);
     const std::size_t n = vertices.size();
-    std::vector<float> positions(3 * n);
-    std::vector<float> normalData(normals ? 3 * n : 0);
+    // Not zero-filled: every element is written below before OpenGL reads it.
+    const std::unique_ptr<float[]> positions(new float[3 * n]);
+    const std::unique_ptr<float[]> normalData(normals ? new float[3 * n] : nullptr);
 
     glEnableClientState(GL_VERTEX_ARRAY);
     for (std::size_t i = 0; i < n; ++i) {
@@ -208,9 +210,9 @@ void COGLRenderer::DrawPositionsNormalsArrays(TPrimitiveType type, const std::ve
     }
     if (normals) {
         glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, 0, normalData.data());
+        glNormalPointer(GL_FLOAT, 0, normalData.get());
     }
-    glVertexPointer(3, GL_FLOAT, 0, positions.data());
+    glVertexPointer(3, GL_FLOAT, 0, positions.get());
 
     // Every vertex is drawn, whatever the type: no count rule here.
     if (const TPrimitiveRule* rule = FindPrimitiveRule(type))

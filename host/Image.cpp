@@ -48,19 +48,34 @@ CImage::CImage(const CVector2<int>& size, TPixelFormat format)
 
 CImage CImage::SubImage(const CRectangle& rect) const
 {
-    CImage result(CVector2<int>(std::max(rect.Width(), 0), std::max(rect.Height(), 0)), m_format);
-    if (result.m_pixels.empty())
-        return result;
+    const CVector2<int> size(std::max(rect.Width(), 0), std::max(rect.Height(), 0));
     // Work in units: pixels, or 4x4 blocks for S3TC.
     const bool blocks = IsCompressed(m_format);
     const int cell = blocks ? 4 : 1;
     const std::size_t unit = unitSize(m_format);
     const long long srcCols = (static_cast<long long>(m_size.x) + cell - 1) / cell;
     const long long srcRows = (static_cast<long long>(m_size.y) + cell - 1) / cell;
-    const long long dstCols = (static_cast<long long>(result.m_size.x) + cell - 1) / cell;
-    const long long dstRows = (static_cast<long long>(result.m_size.y) + cell - 1) / cell;
+    const long long dstCols = (static_cast<long long>(size.x) + cell - 1) / cell;
+    const long long dstRows = (static_cast<long long>(size.y) + cell - 1) / cell;
     const long long firstCol = rect.Left() >= 0 ? rect.Left() / cell : -((-static_cast<long long>(rect.Left()) + cell - 1) / cell);
     const long long firstRow = rect.Top() >= 0 ? rect.Top() / cell : -((-static_cast<long long>(rect.Top()) + cell - 1) / cell);
+
+    if (firstCol >= 0 && firstRow >= 0 && firstCol + dstCols <= srcCols && firstRow + dstRows <= srcRows) {
+        // Wholly inside: the rows are copied in, with no zero-fill first.
+        CImage result;
+        result.m_size = size;
+        result.m_format = m_format;
+        result.m_pixels.reserve(static_cast<std::size_t>(dstCols * dstRows) * unit);
+        for (long long row = 0; row < dstRows; ++row) {
+            const std::uint8_t* source = m_pixels.data() + ((firstRow + row) * srcCols + firstCol) * unit;
+            result.m_pixels.insert(result.m_pixels.end(), source, source + dstCols * unit);
+        }
+        return result;
+    }
+
+    CImage result(size, m_format);
+    if (result.m_pixels.empty())
+        return result;
     for (long long row = 0; row < dstRows; ++row) {
         const long long srcRow = firstRow + row;
         if (srcRow < 0 || srcRow >= srcRows)

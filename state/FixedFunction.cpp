@@ -117,8 +117,10 @@ void COGLRenderer::SetColor(CColor color)
     m_currentColor = color;
     m_colorLit = m_lightingEnabled;
 
-    GLfloat rgba[4];
-    color.ToFloat(rgba);
+    // Converted here rather than through CColor::ToFloat, a call into the
+    // host library: this is the engine's most frequent call.
+    const GLfloat rgba[4] = {color.GetRed() / 255.0f, color.GetGreen() / 255.0f, color.GetBlue() / 255.0f,
+                             color.GetAlpha() / 255.0f};
     if (m_lightingEnabled) {
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, rgba);
         glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, rgba);

@@ -577,11 +577,12 @@ VELK_PLATFORM_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT 
     if (handler)
         return handler(owner, text, caption, style);
     // Never modal here: the box goes to the error stream and counts as OK.
-    std::vector<char> captionUtf8(Cp1252ToUtf8(caption, nullptr, 0) + 1);
-    std::vector<char> textUtf8(Cp1252ToUtf8(text, nullptr, 0) + 1);
-    Cp1252ToUtf8(caption, captionUtf8.data(), captionUtf8.size());
-    Cp1252ToUtf8(text, textUtf8.data(), textUtf8.size());
-    std::fprintf(stderr, "[%s] %s\n", captionUtf8.data(), textUtf8.data());
+    auto utf8 = [](const char* cp1252) {
+        std::string converted(Cp1252ToUtf8(cp1252, nullptr, 0) + 1, '\0');
+        converted.resize(Cp1252ToUtf8(cp1252, &converted[0], converted.size()));
+        return converted;
+    };
+    std::fprintf(stderr, "[%s] %s\n", utf8(caption).c_str(), utf8(text).c_str());
     return IDOK;
 }
 

@@ -206,22 +206,11 @@ TEST_F(MatrixTest, KindsOutsideTheTableDoNothing)
     }
 }
 
-namespace {
-
-PROC hideActiveTexture(const char* name, PROC found)
-{
-    return std::strcmp(name, "glActiveTextureARB") == 0 ? nullptr : found;
-}
-
-} // namespace
-
 // Without the multitexture entry point no unit is selected: a texture kind
 // works on the active unit's matrix, and nothing crashes.
 TEST_F(MatrixTest, TextureKindWithoutMultitextureSelectsNoUnit)
 {
-    SetProcAddressHook(&hideActiveTexture);
-    const bool created = R().CreateContext(m_dc, 0);
-    SetProcAddressHook(nullptr);
+    const bool created = RecreateContextWithout({"glActiveTextureARB"});
     ASSERT_TRUE(created);
 
     const Matrix m = sample(7);

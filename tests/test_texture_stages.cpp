@@ -258,20 +258,9 @@ TEST_F(StageTest, CombineValuesOutsideTheTablesDoNothing)
     }
 }
 
-namespace {
-
-PROC hideActiveTexture(const char* name, PROC found)
-{
-    return std::strcmp(name, "glActiveTextureARB") == 0 ? nullptr : found;
-}
-
-} // namespace
-
 TEST_F(StageTest, MissingUnitSelectionActsOnTheActiveUnit)
 {
-    SetProcAddressHook(&hideActiveTexture);
-    ASSERT_TRUE(R().CreateContext(m_dc, 0));
-    SetProcAddressHook(nullptr);
+    ASSERT_TRUE(RecreateContextWithout({"glActiveTextureARB"}));
     Texture texture = Solid(CColor(0xff102030u));
     R().SetTexture(2, texture.get());
     R().SetTextureCombine(3, COMBINE_COLOR_ADD, COMBINE_ARG_TEXTURE, COMBINE_ARG_CONSTANT, CColor(0xff000000u));

@@ -507,20 +507,9 @@ TEST_F(TextureTest, ImageSmallerThanTheTextureIsNeverReadPastItsEnd)
     EXPECT_EQ(readLevel(nameOf(texture.get()), PXF_L8), expected);
 }
 
-namespace {
-
-PROC hideCompressedUpload(const char* name, PROC found)
-{
-    return std::strcmp(name, "glCompressedTexSubImage2DARB") == 0 ? nullptr : found;
-}
-
-} // namespace
-
 TEST_F(TextureTest, MissingCompressedUploadIsSkipped)
 {
-    SetProcAddressHook(&hideCompressedUpload);
-    ASSERT_TRUE(R().CreateContext(m_dc, 0));
-    SetProcAddressHook(nullptr);
+    ASSERT_TRUE(RecreateContextWithout({"glCompressedTexSubImage2DARB"}));
     R().DetectCapabilities();
     {
         Texture texture = Create(8, 8, PXF_DXTC1);

@@ -13,6 +13,20 @@ std::vector<MessageBoxRecord>& boxes()
     return records;
 }
 
+std::vector<std::string>& hiddenEntryPoints()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+
+PROC hideEntryPoints(const char* name, PROC found)
+{
+    for (const std::string& hidden : hiddenEntryPoints())
+        if (hidden == name)
+            return nullptr;
+    return found;
+}
+
 int recordBox(HWND, const char* text, const char* caption, UINT style)
 {
     boxes().push_back({text ? text : "", caption ? caption : "", style});
@@ -86,6 +100,16 @@ bool RendererTest::CreateContext(std::int32_t mode)
     m_renderer->DetectCapabilities();
     m_renderer->SetViewport(m_width, m_height);
     return result;
+}
+
+bool RendererTest::RecreateContextWithout(std::vector<std::string> missing)
+{
+    hiddenEntryPoints() = std::move(missing);
+    SetProcAddressHook(&hideEntryPoints);
+    const bool created = m_renderer->CreateContext(m_dc, 0);
+    SetProcAddressHook(nullptr);
+    hiddenEntryPoints().clear();
+    return created;
 }
 
 void RendererTest::SetUp()

@@ -53,6 +53,11 @@ protected:
     // CreateContext(dc, mode) and DetectCapabilities.
     bool CreateContext(std::int32_t mode = 1);
 
+    // CreateContext(dc, 0) again as on a driver without the named entry
+    // points: wglGetProcAddress answers null for them while the renderer
+    // loads its table. The fixture's SetUp has made a context already.
+    bool RecreateContextWithout(std::vector<std::string> missing);
+
     // Whether SetUp makes the context; a test fixture may say no.
     virtual bool MakesContext() const { return true; }
 

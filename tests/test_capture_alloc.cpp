@@ -28,7 +28,23 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
+// Arrays too (a sanitizer's runtime would otherwise serve them itself).
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+
 void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, std::size_t) noexcept
 {
     std::free(p);
 }

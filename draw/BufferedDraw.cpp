@@ -7,6 +7,7 @@
 #include "resources/OGLDeclaration.h"
 
 #include <cstdint>
+#include <typeinfo>
 
 namespace CorvaleNS {
 
@@ -21,13 +22,20 @@ const void* BufferOffset(std::uint32_t bytes)
 
 // The OpenGL name of a buffer of this plug-in, whichever target it was made
 // for (a host may hand a vertex buffer over as indices); 0 for a null pointer
-// or an object that is not one of ours.
+// or an object that is not one of ours. The type is compared exactly, the
+// kind the caller expects first: cheaper than a dynamic_cast, and defined
+// where a static_cast to the other kind would not be.
+template <GLenum Expected>
 GLuint BufferName(IBufferBase* buffer)
 {
-    if (const auto* vertices = dynamic_cast<const COGLBuffer<GL_ARRAY_BUFFER_ARB>*>(buffer))
-        return vertices->GetGLName();
-    if (const auto* indices = dynamic_cast<const COGLBuffer<GL_ELEMENT_ARRAY_BUFFER_ARB>*>(buffer))
-        return indices->GetGLName();
+    constexpr GLenum other = Expected == GL_ARRAY_BUFFER_ARB ? GL_ELEMENT_ARRAY_BUFFER_ARB : GL_ARRAY_BUFFER_ARB;
+    if (buffer == nullptr)
+        return 0;
+    const std::type_info& type = typeid(*buffer);
+    if (type == typeid(COGLBuffer<Expected>))
+        return static_cast<const COGLBuffer<Expected>*>(buffer)->GetGLName();
+    if (type == typeid(COGLBuffer<other>))
+        return static_cast<const COGLBuffer<other>*>(buffer)->GetGLName();
     return 0;
 }
 
@@ -101,7 +109,7 @@ void COGLRenderer::SetVertexBuffer(std::uint32_t stream, IBufferBase* buffer, st
     // read as client memory addresses): then nothing changes.
     const auto* declaration = static_cast<const COGLDeclaration*>(m_declaration);
     const std::vector<TStreamElement>* elements = declaration ? declaration->GetStreamElements(stream) : nullptr;
-    const GLuint name = BufferName(buffer);
+    const GLuint name = BufferName<GL_ARRAY_BUFFER_ARB>(buffer);
     if (elements == nullptr || name == 0 || !ext::glBindBufferARB)
         return;
 
@@ -119,7 +127,7 @@ void COGLRenderer::SetIndexBuffer(IBufferBase* buffer, std::uint32_t indexSize)
 {
     // As for vertex buffers: without a buffer object, index offsets would be
     // read as addresses, so nothing changes.
-    const GLuint name = BufferName(buffer);
+    const GLuint name = BufferName<GL_ELEMENT_ARRAY_BUFFER_ARB>(buffer);
     if (name == 0 || !ext::glBindBufferARB)
         return;
     ext::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, name);

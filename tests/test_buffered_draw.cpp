@@ -7,7 +7,6 @@
 
 #include <cstring>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -106,33 +105,12 @@ Array On(GLint size, GLenum type, GLint stride, std::uintptr_t pointer)
 }
 const Array kOff{};
 
-// The names a test makes "missing" from the driver.
-std::set<std::string>& MissingNames()
-{
-    static std::set<std::string> names;
-    return names;
-}
-
-PROC HideMissing(const char* name, PROC found)
-{
-    return MissingNames().count(name) ? nullptr : found;
-}
-
 class BufferedDrawTest : public velk_test::RendererTest {
 protected:
     void SetUp() override
     {
         RendererTest::SetUp();
         m_gl = std::make_unique<DrawProcs>();
-    }
-
-    void TearDown() override
-    {
-        if (!MissingNames().empty()) {
-            MissingNames().clear();
-            SetProcAddressHook(nullptr);
-        }
-        RendererTest::TearDown();
     }
 
     std::unique_ptr<IDeclaration> Declaration(const std::vector<TDeclarationElement>& elements)
@@ -614,9 +592,7 @@ TEST_F(BufferedDrawPixels, TypeOutsideTheEightDrawsNothing)
 // the indexed draw do nothing.
 TEST_F(BufferedDrawPixels, WithoutBufferBindingNothingIsPointedOrDrawn)
 {
-    SetProcAddressHook(&HideMissing);
-    MissingNames() = {"glBindBufferARB"};
-    ASSERT_TRUE(R().CreateContext(m_dc, 0));
+    ASSERT_TRUE(RecreateContextWithout({"glBindBufferARB"}));
     velk_test::DrainGLErrors();
     PrepareScene();  // on the fresh context
 
@@ -635,8 +611,6 @@ TEST_F(BufferedDrawPixels, WithoutBufferBindingNothingIsPointedOrDrawn)
     EXPECT_NO_GL_ERROR();
     EXPECT_EQ(Lit(Frame()), 0);
 
-    MissingNames().clear();
-    SetProcAddressHook(nullptr);
     vertices.reset();
     indices.reset();
     ASSERT_TRUE(R().CreateContext(m_dc, 0));

@@ -6,7 +6,6 @@
 
 #include <cstring>
 #include <memory>
-#include <set>
 #include <string>
 
 using namespace CorvaleNS;
@@ -49,33 +48,12 @@ GLuint GLNameOf(Kind kind, IBufferBase* buffer)
                           : static_cast<COGLBuffer<GL_ELEMENT_ARRAY_BUFFER_ARB>*>(buffer)->GetGLName();
 }
 
-// The names a test makes "missing" from the driver.
-std::set<std::string>& MissingNames()
-{
-    static std::set<std::string> names;
-    return names;
-}
-
-PROC HideMissing(const char* name, PROC found)
-{
-    return MissingNames().count(name) ? nullptr : found;
-}
-
 class BufferTest : public velk_test::RendererTest {
 protected:
     void SetUp() override
     {
         RendererTest::SetUp();
         m_gl = std::make_unique<BufferProcs>();  // before any hook hides a name
-    }
-
-    void TearDown() override
-    {
-        if (!MissingNames().empty()) {
-            MissingNames().clear();
-            SetProcAddressHook(nullptr);
-        }
-        RendererTest::TearDown();
     }
 
     std::unique_ptr<IBufferBase> Create(Kind kind, std::uint32_t count, std::uint32_t stride, std::uint32_t usage = 0)
@@ -292,13 +270,11 @@ TEST_F(BufferTest, MissingEntryPoints)
         {"glUnmapBufferARB", true, true, true, true, {}},
         {"glDeleteBuffersARB", true, true, false, false, {}},
     };
-    SetProcAddressHook(&HideMissing);
     for (const Case& c : cases) {
         for (Kind kind : {VERTEX, INDEX}) {
             SCOPED_TRACE(std::string(c.missing) + " missing, " + NameOf(kind));
             const GLenum target = TargetOf(kind);
-            MissingNames() = {c.missing};
-            ASSERT_TRUE(R().CreateContext(m_dc, 0));  // fetches the entry points again
+            ASSERT_TRUE(RecreateContextWithout({c.missing}));  // fetches the entry points again
             velk_test::DrainGLErrors();
 
             auto buffer = Create(kind, 4, 4);
@@ -326,8 +302,6 @@ TEST_F(BufferTest, MissingEntryPoints)
             EXPECT_NO_GL_ERROR();
         }
     }
-    MissingNames().clear();
-    SetProcAddressHook(nullptr);
     ASSERT_TRUE(R().CreateContext(m_dc, 0));
     auto buffer = Create(VERTEX, 4, 4);
     EXPECT_NE(GLNameOf(VERTEX, buffer.get()), 0u) << "entry points back after the hook is gone";

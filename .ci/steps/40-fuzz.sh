@@ -28,6 +28,10 @@ cmake --build --preset fuzz -j "$(nproc)" --target velk_fuzz
 seconds=${VELK_FUZZ_SECONDS:-60}
 work=$(mktemp -d /tmp/velk-fuzz-XXXXXX)
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
+# No leak checks while fuzzing: LeakSanitizer's tracer, stopping the driver's
+# threads between inputs, has crashed now and then (a fatal error of the
+# tool, blamed on an empty input). The corpus, and every input that joins
+# it, is replayed with leak checks in the sanitizer step (FuzzCorpus.*).
 # Leaks of the driver are kept out as in the sanitizer step; ours still fail.
 export LSAN_OPTIONS="use_unaligned=1:suppressions=$PWD/tests/sanitizers/lsan-mesa.supp:print_suppressions=0"
 
@@ -38,7 +42,7 @@ for program in build/fuzz/tests/fuzz/velk_fuzz_*; do
     [ -x "$program" ] || continue
     name=${program##*/velk_fuzz_}
     mkdir -p "$work/$name/corpus" "$work/$name/crash"
-    "$program" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
+    "$program" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 -detect_leaks=0 \
         -artifact_prefix="$work/$name/crash/" "$work/$name/corpus" "$PWD/tests/fuzz/corpus/$name" \
         > "$work/$name/log" 2>&1 &
     pids+=($!)

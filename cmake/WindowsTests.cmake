@@ -3,9 +3,8 @@
 # Programs that cannot be built or run there:
 # - call traces are recorded with apitrace over EGL, on Linux only: every
 #   program that includes support/Trace.h;
-# - programs written against Linux-only calls (dlfcn and nm, /proc/self/exe,
-#   a POSIX shell for child processes).
-set(VELK_LINUX_ONLY_TESTS test_plugin test_context)
+# - programs written against Linux-only calls (dlfcn and nm).
+set(VELK_LINUX_ONLY_TESTS test_plugin)
 
 # Cases that cannot hold on Windows, each with its reason.
 set(VELK_WINDOWS_SKIPPED_CASES

@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 #include <string>
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 
 using namespace CorvaleNS;
 using velk_test::RendererTest;
@@ -72,7 +74,11 @@ TEST_F(ContextTest, PixelFormatIsTheClosestTheDriverHas)
     ASSERT_TRUE(R().CreateContext(m_dc, 0));
     EXPECT_EQ(integer(GL_DEPTH_BITS), 24);
     EXPECT_EQ(integer(GL_STENCIL_BITS), 8);
+#if defined(_WIN32)
+    EXPECT_EQ(integer(GL_DOUBLEBUFFER), 1);  // a window: front and back
+#else
     EXPECT_EQ(integer(GL_DOUBLEBUFFER), 0);  // a pbuffer: one buffer for front and back
+#endif
 }
 
 TEST_F(ContextTest, ModeOtherThanOneSkipsTheVersionTest)
@@ -129,8 +135,9 @@ TEST(VersionText, AtLeastOnePointFive)
         EXPECT_EQ(VersionAtLeast15(c.text), c.expected) << (c.text ? c.text : "(null)");
 }
 
+#if !defined(_WIN32)
 // MESA_GL_VERSION_OVERRIDE must be set before the driver starts, so the check
-// runs in a child process of this program.
+// runs in a child process of this program (through a POSIX shell).
 TEST(VersionText, DriverBelowOnePointFiveFailsTheTest)
 {
     if (std::getenv("VELK_VERSION_CHILD")) {
@@ -148,6 +155,7 @@ TEST(VersionText, DriverBelowOnePointFiveFailsTheTest)
                                 "' --gtest_filter=VersionText.DriverBelowOnePointFiveFailsTheTest > /dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
 }
+#endif
 
 TEST(Capabilities, FromMadeUpExtensionStrings)
 {

@@ -12,22 +12,11 @@ cd "$(dirname "$0")"
 command=${1:-build}
 shift || true
 
-packages=(cmake ninja-build g++ pkg-config
-          libgl1-mesa-dev libegl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0
-          libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libx11-dev
-          apitrace imagemagick)
-
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "setup: installing ${missing[*]}"
-    sudo_cmd=""
-    [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-    $sudo_cmd apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+source .ci/packages.sh
+velk_install_missing cmake ninja-build g++ pkg-config \
+    libgl1-mesa-dev libegl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0 \
+    libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libx11-dev \
+    apitrace imagemagick
 
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 jobs=$(nproc)

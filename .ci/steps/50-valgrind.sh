@@ -24,12 +24,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 start=$(date +%s)
 
-if ! command -v valgrind > /dev/null; then
-    sudo_cmd=""
-    [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-    $sudo_cmd apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends valgrind
-fi
+source .ci/packages.sh
+velk_install_missing valgrind
 
 build=${VELK_VALGRIND_BUILD:-build/default}
 if [ ! -d "$build/tests" ]; then

@@ -24,9 +24,6 @@ set(VELK_WINDOWS_SKIPPED_CASES
   PlatformDeviceContexts.WindowAndMemoryContexts
   PlatformContexts.CreateMakeCurrentSwapDelete
   PlatformHooks.ProcAddressHookCanHideAnEntryPoint
-  # ImageMagick's identify, the independent reader of the capture files, is a
-  # Linux program.
-  Sizes/CaptureFiles.*
 )
 
 function(velk_windows_test_sources list_var)

@@ -102,8 +102,10 @@ Bytes ExpectedPpm(const Bytes& frame, int width, int height)
     return ppm;
 }
 
+#if !defined(_WIN32)
 // What ImageMagick makes of a file: "width height srgb(...) of the top-left
-// pixel", or an empty string when it cannot read it.
+// pixel", or an empty string when it cannot read it. (ImageMagick, the
+// independent reader of the files, is there on Linux only.)
 std::string Identify(const std::string& path)
 {
     const std::string out = path + ".identify.txt";
@@ -124,6 +126,7 @@ std::string ViewerTopLeft(const Bytes& frame, int width, int height)
     return std::to_string(width) + " " + std::to_string(height) + " srgb(" + std::to_string(p[0]) + "," +
            std::to_string(p[1]) + "," + std::to_string(p[2]) + ")";
 }
+#endif
 
 void WriteJunk(const std::string& path, std::size_t bytes)
 {
@@ -182,7 +185,9 @@ TEST_P(CaptureFiles, BmpIsTheEnginesHeadersThenPaddedRowsBottomUp)
 
     EXPECT_EQ(Integer(GL_PACK_ALIGNMENT), 1);
     EXPECT_EQ(Integer(GL_READ_BUFFER), GL_BACK);
+#if !defined(_WIN32)
     EXPECT_EQ(Identify(path), ViewerTopLeft(frame, m_width, m_height));
+#endif
 }
 
 TEST_P(CaptureFiles, PpmIsTheP6HeaderThenRowsTopDown)
@@ -208,7 +213,9 @@ TEST_P(CaptureFiles, PpmIsTheP6HeaderThenRowsTopDown)
 
     EXPECT_EQ(Integer(GL_PACK_ALIGNMENT), 1);
     EXPECT_EQ(Integer(GL_READ_BUFFER), GL_BACK);
+#if !defined(_WIN32)
     EXPECT_EQ(Identify(written), ViewerTopLeft(frame, m_width, m_height));
+#endif
 }
 
 // Rows of width 1 carry 3 pixel bytes and 1 zero byte, width 5 15 and 1,

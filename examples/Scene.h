@@ -65,6 +65,11 @@ std::unique_ptr<Scene> MakePrimitiveScene(CorvaleNS::IRenderer& renderer, int wi
 // Projection and model-view for drawing in window pixels, origin bottom left.
 void UsePixelSpace(CorvaleNS::IRenderer& renderer, int width, int height);
 
+// The start of a flat frame in window pixels: cleared to the colour, no
+// lighting, depth test or culling, blending on (source alpha over) or off.
+void BeginFlatFrame(CorvaleNS::IRenderer& renderer, int red, int green, int blue, bool blend, int width,
+                    int height);
+
 // Where a world point lands in the picture (x from the left, y from the top).
 struct PixelPoint {
     int x = 0;

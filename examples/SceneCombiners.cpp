@@ -88,14 +88,7 @@ public:
     void Draw(float) override
     {
         IRenderer& r = m_r;
-        r.SetClearColor(24, 24, 30, 255);
-        r.Clear();
-        r.EnableLighting(false);
-        r.EnableDepthTest(false);
-        r.EnableCulling(false);
-        r.SetRenderState(RS_BLEND, true);
-        r.SetBlendFunc(BF_SRC_ALPHA, BF_ONE_MINUS_SRC_ALPHA);
-        UsePixelSpace(r, m_width, m_height);
+        BeginFlatFrame(r, 24, 24, 30, true, m_width, m_height);
         for (std::size_t i = 0; i < std::size(kCombinations); ++i) {
             resetStages();
             kCombinations[i].setUp(r, m_lightMap.get());

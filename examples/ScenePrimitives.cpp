@@ -48,14 +48,8 @@ public:
     void Draw(float) override
     {
         IRenderer& r = m_r;
-        r.SetClearColor(kClear.r, kClear.g, kClear.b, 255);
-        r.Clear();
-        r.EnableLighting(false);
-        r.EnableDepthTest(false);
-        r.EnableCulling(false);
-        r.SetRenderState(RS_BLEND, false);
+        BeginFlatFrame(r, kClear.r, kClear.g, kClear.b, false, m_width, m_height);
         r.EnableSmoothShading(true);
-        UsePixelSpace(r, m_width, m_height);
 
         // Cell 0: a triangle list from the vertex buffer, cell 7: quads from it, flat shaded.
         r.SetDeclaration(m_layout.get());

@@ -58,14 +58,7 @@ public:
     void Draw(float) override
     {
         IRenderer& r = m_r;
-        r.SetClearColor(96, 96, 96, 255);
-        r.Clear();
-        r.EnableLighting(false);
-        r.EnableDepthTest(false);
-        r.EnableCulling(false);
-        r.SetRenderState(RS_BLEND, true);
-        r.SetBlendFunc(BF_SRC_ALPHA, BF_ONE_MINUS_SRC_ALPHA);
-        UsePixelSpace(r, m_width, m_height);
+        BeginFlatFrame(r, 96, 96, 96, true, m_width, m_height);
         r.SetColor(CColor(255, 255, 255, 255));
         for (std::size_t i = 0; i < m_textures.size(); ++i) {
             const Cell c = cell(i);

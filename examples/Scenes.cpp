@@ -37,6 +37,19 @@ void UsePixelSpace(IRenderer& renderer, int width, int height)
     renderer.LoadMatrix(MATRIX_MODELVIEW, Mat4::Identity().data());
 }
 
+void BeginFlatFrame(IRenderer& renderer, int red, int green, int blue, bool blend, int width, int height)
+{
+    renderer.SetClearColor(red, green, blue, 255);
+    renderer.Clear();
+    renderer.EnableLighting(false);
+    renderer.EnableDepthTest(false);
+    renderer.EnableCulling(false);
+    renderer.SetRenderState(RS_BLEND, blend);
+    if (blend)
+        renderer.SetBlendFunc(BF_SRC_ALPHA, BF_ONE_MINUS_SRC_ALPHA);
+    UsePixelSpace(renderer, width, height);
+}
+
 PixelPoint Project(const Mat4& projectionView, Vec3 point, int width, int height)
 {
     const Vec3 ndc = TransformPoint(projectionView, point);

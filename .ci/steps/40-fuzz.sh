@@ -20,11 +20,12 @@ seconds=${VELK_FUZZ_SECONDS:-60}
 work=$(mktemp -d /tmp/velk-fuzz-XXXXXX)
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 # No leak checks while fuzzing: LeakSanitizer's tracer, stopping the driver's
-# threads between inputs, has crashed now and then (a fatal error of the
-# tool, blamed on an empty input). The corpus, and every input that joins
+# threads, has crashed now and then (a fatal error of the tool, which
+# libFuzzer blames on an empty input), both between inputs and in the final
+# check at exit. -detect_leaks=0 turns off only the first; detect_leaks=0 in
+# ASAN_OPTIONS turns off the second. The corpus, and every input that joins
 # it, is replayed with leak checks in the sanitizer step (FuzzCorpus.*).
-# Leaks of the driver are kept out as in the sanitizer step; ours still fail.
-export LSAN_OPTIONS="use_unaligned=1:suppressions=$PWD/tests/sanitizers/lsan-mesa.supp:print_suppressions=0"
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # The targets run side by side, each for the same bounded time.
 pids=()

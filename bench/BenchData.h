@@ -23,8 +23,4 @@ const std::vector<std::uint16_t>& Indices(std::size_t count, std::size_t vertexC
 // Fills bytes with a fixed pseudo-random pattern.
 void FillPattern(std::uint8_t* data, std::size_t bytes, std::uint32_t seed);
 
-// The raw forms of two immediate draws, shared with the growth curves.
-void DrawPositionsNormalsRaw(GLenum mode, const std::vector<CorvaleNS::TVertexPN>& vertices);
-void DrawPositionsNormalsArraysRaw(GLenum mode, const std::vector<CorvaleNS::TVertexPN>& vertices);
-
 } // namespace velk_bench

@@ -3,6 +3,7 @@
 // (glBegin/glEnd and the temporary arrays), pixels captured, texels uploaded.
 #include "BenchCapture.h"
 #include "BenchData.h"
+#include "BenchImmediate.h"
 #include "BenchTexture.h"
 #include "RawOps.h"
 #include "Session.h"
@@ -15,34 +16,12 @@ namespace {
 
 void GrowthVertices(benchmark::State& state, Way way)
 {
-    const auto count = static_cast<std::size_t>(state.range(0));
-    const std::vector<TVertexPN>& vertices = PNVertices(count);
-    ResetState();
-    IRenderer* r = &R();
-    for (auto _ : state) {
-        if (way == Way::Plugin)
-            Launder(r)->DrawPositionsNormals(PT_TRIANGLE_LIST, vertices);
-        else
-            DrawPositionsNormalsRaw(GL_TRIANGLES, vertices);
-        glFinish();
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    PositionsNormals(state, way, static_cast<std::size_t>(state.range(0)));
 }
 
 void GrowthArrays(benchmark::State& state, Way way)
 {
-    const auto count = static_cast<std::size_t>(state.range(0));
-    const std::vector<TVertexPN>& vertices = PNVertices(count);
-    ResetState();
-    IRenderer* r = &R();
-    for (auto _ : state) {
-        if (way == Way::Plugin)
-            Launder(r)->DrawPositionsNormalsArrays(PT_TRIANGLE_LIST, vertices);
-        else
-            DrawPositionsNormalsArraysRaw(GL_TRIANGLES, vertices);
-        glFinish();
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    PositionsNormalsArrays(state, way, static_cast<std::size_t>(state.range(0)));
 }
 
 // The argument is the pixel count of a square viewport; its side is the

@@ -2,6 +2,7 @@
 // DrawPositionsNormals (glBegin/glEnd) and DrawIndexedPositionsTexCoords,
 // and DrawPositionsNormalsArrays (temporary arrays, one glDrawArrays) at 100
 // and 100,000 vertices.
+#include "BenchImmediate.h"
 #include "BenchData.h"
 #include "RawOps.h"
 #include "Session.h"
@@ -12,23 +13,29 @@ using namespace CorvaleNS;
 
 namespace {
 
-void PositionsNormals(benchmark::State& state, Way way, std::size_t count)
+void DrawPositionsNormalsRaw(GLenum mode, const std::vector<TVertexPN>& vertices)
 {
-    const std::vector<TVertexPN>& vertices = PNVertices(count);
-    ResetState();
-    if (way == Way::Plugin) {
-        IRenderer* r = &R();
-        for (auto _ : state) {
-            Launder(r)->DrawPositionsNormals(PT_TRIANGLE_LIST, vertices);
-            glFinish();
-        }
-    } else {
-        for (auto _ : state) {
-            DrawPositionsNormalsRaw(GL_TRIANGLES, vertices);
-            glFinish();
-        }
+    glBegin(mode);
+    for (const TVertexPN& v : vertices) {
+        glNormal3f(v.nx, v.ny, v.nz);
+        glVertex3f(v.x, v.y, v.z);
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
+    glEnd();
+}
+
+void DrawPositionsNormalsArraysRaw(GLenum mode, const std::vector<TVertexPN>& vertices)
+{
+    // The host's interleaved records serve as the arrays: no copy. Buffer 0
+    // on both targets so that OpenGL reads client memory.
+    gl.BindBuffer(GL_ARRAY_BUFFER_ARB, 0);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glNormalPointer(GL_FLOAT, sizeof(TVertexPN), &vertices.data()->nx);
+    glVertexPointer(3, GL_FLOAT, sizeof(TVertexPN), &vertices.data()->x);
+    glDrawArrays(mode, 0, static_cast<GLsizei>(vertices.size()));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
 }
 
 void IndexedPositionsTexCoords(benchmark::State& state, Way way, std::size_t count)
@@ -58,6 +65,27 @@ void IndexedPositionsTexCoords(benchmark::State& state, Way way, std::size_t cou
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
 }
 
+} // namespace
+
+void PositionsNormals(benchmark::State& state, Way way, std::size_t count)
+{
+    const std::vector<TVertexPN>& vertices = PNVertices(count);
+    ResetState();
+    if (way == Way::Plugin) {
+        IRenderer* r = &R();
+        for (auto _ : state) {
+            Launder(r)->DrawPositionsNormals(PT_TRIANGLE_LIST, vertices);
+            glFinish();
+        }
+    } else {
+        for (auto _ : state) {
+            DrawPositionsNormalsRaw(GL_TRIANGLES, vertices);
+            glFinish();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
+}
+
 void PositionsNormalsArrays(benchmark::State& state, Way way, std::size_t count)
 {
     const std::vector<TVertexPN>& vertices = PNVertices(count);
@@ -75,33 +103,6 @@ void PositionsNormalsArrays(benchmark::State& state, Way way, std::size_t count)
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
-}
-
-} // namespace
-
-void DrawPositionsNormalsRaw(GLenum mode, const std::vector<TVertexPN>& vertices)
-{
-    glBegin(mode);
-    for (const TVertexPN& v : vertices) {
-        glNormal3f(v.nx, v.ny, v.nz);
-        glVertex3f(v.x, v.y, v.z);
-    }
-    glEnd();
-}
-
-void DrawPositionsNormalsArraysRaw(GLenum mode, const std::vector<TVertexPN>& vertices)
-{
-    // The host's interleaved records serve as the arrays: no copy. Buffer 0
-    // on both targets so that OpenGL reads client memory.
-    gl.BindBuffer(GL_ARRAY_BUFFER_ARB, 0);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glNormalPointer(GL_FLOAT, sizeof(TVertexPN), &vertices.data()->nx);
-    glVertexPointer(3, GL_FLOAT, sizeof(TVertexPN), &vertices.data()->x);
-    glDrawArrays(mode, 0, static_cast<GLsizei>(vertices.size()));
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
 }
 
 void RegisterImmediateBenchmarks()

@@ -17,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -202,6 +203,17 @@ EGLSurface screenSurface(Window& w, EGLConfig config)
 #endif
 }
 
+// A new window entry on display, with its handle.
+std::pair<HWND, Window&> addWindow(State& s, EGLDisplay display, int width, int height)
+{
+    HWND handle = newHandle<HWND>(s);
+    Window& w = s.windows[handle];
+    w.display = display;
+    w.width = width;
+    w.height = height;
+    return {handle, w};
+}
+
 } // namespace
 
 extern "C" {
@@ -215,12 +227,7 @@ VELK_PLATFORM_API HWND CreateOffscreenWindow(int width, int height)
     EGLDisplay display = surfacelessDisplay(s);
     if (display == EGL_NO_DISPLAY)
         return nullptr;
-    HWND handle = newHandle<HWND>(s);
-    Window& w = s.windows[handle];
-    w.display = display;
-    w.width = width;
-    w.height = height;
-    return handle;
+    return addWindow(s, display, width, height).first;
 }
 
 VELK_PLATFORM_API HWND CreateScreenWindow(int width, int height, const char* title)
@@ -237,11 +244,7 @@ VELK_PLATFORM_API HWND CreateScreenWindow(int width, int height, const char* tit
     const unsigned long xwindow = velk_x11::CreateWindow(xdisplay, width, height, title, 0);
     if (xwindow == 0)
         return nullptr;
-    HWND handle = newHandle<HWND>(s);
-    Window& w = s.windows[handle];
-    w.display = display;
-    w.width = width;
-    w.height = height;
+    auto [handle, w] = addWindow(s, display, width, height);
     w.screen = true;
     w.xwindow = xwindow;
     w.visual = velk_x11::DefaultVisualId(xdisplay);

@@ -10,6 +10,7 @@ namespace velk_fuzz {
 
 namespace {
 int quietBox(HWND, const char*, const char*, UINT) { return IDOK; }
+HWND s_window = nullptr;
 } // namespace
 
 CorvaleNS::IRenderer& Renderer()
@@ -31,7 +32,7 @@ CorvaleNS::IRenderer& Renderer()
         NoGLError();
         // The renderer goes as a host lets it go, so that nothing of ours is
         // left for the leak checkers at exit.
-        static HWND s_window = window;
+        s_window = window;
         std::atexit([] {
             UnloadPlugin();
             DestroyWindow(s_window);
@@ -39,6 +40,12 @@ CorvaleNS::IRenderer& Renderer()
         return r;
     }();
     return *renderer;
+}
+
+HWND Window()
+{
+    Renderer();
+    return s_window;
 }
 
 bool NoGLError()

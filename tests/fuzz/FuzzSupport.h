@@ -16,6 +16,10 @@ namespace velk_fuzz {
 // the first call; every later call returns the same renderer.
 CorvaleNS::IRenderer& Renderer();
 
+// The 64x64 offscreen window of that context; a target that shuts the
+// context down makes the next one on it (GetDC, CreateContext).
+HWND Window();
+
 // Reads glGetError until GL_NO_ERROR; true when nothing was queued.
 bool NoGLError();
 

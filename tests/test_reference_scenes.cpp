@@ -21,19 +21,45 @@ constexpr int kHeight = 192;
 constexpr int kTolerance = 2;              // per channel
 constexpr int kEdgeOutliers = kWidth * kHeight / 400;
 
-// The committed references sit beside this file.
-std::string ReferencePath(const std::string& scene)
+// The committed references sit beside this file: one set per rasterizer,
+// since each rounds edges its own way. llvmpipe's set is tests/reference/
+// itself, another rasterizer's is the folder of its name below it
+// (tests/reference/softpipe/). The rule of the comparison stays the same
+// tight one for every set.
+std::string ReferenceFolder()
 {
     const std::string here = __FILE__;
-    return here.substr(0, here.find_last_of("/\\")) + "/reference/" + scene + ".ppm";
+    return here.substr(0, here.find_last_of("/\\")) + "/reference/";
+}
+
+// The rasterizer the pictures come from: the current context's renderer
+// string names it (its first word); without a context, the one Mesa is asked
+// for, the default llvmpipe otherwise.
+std::string Rasterizer()
+{
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::string name;
+    if (renderer != nullptr) {
+        name = renderer;
+    } else {
+        const char* asked = std::getenv("GALLIUM_DRIVER");
+        name = asked != nullptr && *asked != '\0' ? asked : "llvmpipe";
+    }
+    return name.substr(0, name.find(' '));
+}
+
+std::string ReferencePath(const std::string& scene)
+{
+    const std::string rasterizer = Rasterizer();
+    return ReferenceFolder() + (rasterizer == "llvmpipe" ? "" : rasterizer + "/") + scene + ".ppm";
 }
 
 // The driver line of the references' record, for a mismatch's message.
 std::string ReferenceDriver()
 {
-    const std::string here = __FILE__;
-    const std::vector<std::uint8_t> text =
-        velk_test::ReadFileBytes(here.substr(0, here.find_last_of("/\\")) + "/reference/MESA.txt");
+    const std::string rasterizer = Rasterizer();
+    const std::vector<std::uint8_t> text = velk_test::ReadFileBytes(
+        ReferenceFolder() + (rasterizer == "llvmpipe" ? "" : rasterizer + "/") + "MESA.txt");
     const std::string record(text.begin(), text.end());
     const std::size_t at = record.find("OpenGL ");
     return at == std::string::npos ? "(not recorded)" : record.substr(at, record.find('\n', at) - at);
@@ -79,7 +105,8 @@ TEST_P(ReferenceScene, MatchesItsReferenceAndShowsItsData)
 
     RgbImage expected;
     ASSERT_TRUE(velk_sample::ReadPpm(ReferencePath(name), expected))
-        << "no reference " << ReferencePath(name) << "; this run's picture is " << actualPath;
+        << "no reference " << ReferencePath(name) << " for the rasterizer " << Rasterizer()
+        << "; this run's picture is " << actualPath;
     const velk_sample::Comparison result = velk_sample::Compare(expected, actual, kTolerance);
     ASSERT_TRUE(result.sameSize) << "the reference is " << expected.width << "x" << expected.height;
     const std::string differencePath = velk_test::OutputPath("reference_" + name + "_difference.ppm");
@@ -91,6 +118,21 @@ TEST_P(ReferenceScene, MatchesItsReferenceAndShowsItsData)
         << "pixels off by more than " << kTolerance << " away from edges (worst " << result.worst
         << "); outliers in red in " << differencePath << drivers;
     EXPECT_LE(result.edgeOutliers, kEdgeOutliers) << "outliers on edges; see " << differencePath << drivers;
+}
+
+// The set the comparison takes follows the rasterizer the context really has:
+// asked for one (GALLIUM_DRIVER, as the softpipe CI step does), the context
+// must be that one, or the step would compare llvmpipe with its own set.
+class ReferenceSet : public velk_test::RendererTest {};
+
+TEST_F(ReferenceSet, RasterizerIsTheOneAskedFor)
+{
+    const char* asked = std::getenv("GALLIUM_DRIVER");
+    const std::string rasterizer = Rasterizer();
+    EXPECT_EQ(rasterizer, asked != nullptr && *asked != '\0' ? asked : "llvmpipe")
+        << "the context's renderer is " << reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    // Its set is there: a rasterizer without one fails every scene.
+    EXPECT_TRUE(velk_test::FileExists(ReferencePath("full"))) << ReferencePath("full");
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, ReferenceScene,
@@ -215,7 +257,8 @@ TEST(SampleHost, ReadmePictureIsTheDefaultRun)
     const std::string picture = here.substr(0, here.find_last_of('/')) + "/../docs/scene.png";
     const std::string bmp = velk_test::OutputPath("sample_default.bmp");
     const std::string readme = velk_test::OutputPath("sample_readme.ppm");
-    ASSERT_EQ(std::system(("'" + program + "' --output '" + bmp + "' > /dev/null 2>&1").c_str()), 0);
+    // The README's picture is llvmpipe's, whichever rasterizer the suite runs on.
+    ASSERT_EQ(std::system(("GALLIUM_DRIVER=llvmpipe '" + program + "' --output '" + bmp + "' > /dev/null 2>&1").c_str()), 0);
     // ImageMagick (installed by setup.sh) reads the PNG.
     ASSERT_EQ(std::system(("convert '" + picture + "' '" + readme + "'").c_str()), 0) << "convert " << picture;
     RgbImage made, shown;

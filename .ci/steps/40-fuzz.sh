@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # CI: every libFuzzer target (tests/fuzz/fuzz_*.cpp, built by the "fuzz"
 # preset with clang-14, AddressSanitizer and UndefinedBehaviorSanitizer) for a
-# bounded time, starting from its committed seed corpus tests/fuzz/corpus/<name>/.
+# bounded time, starting from its committed seed corpus tests/fuzz/corpus/<name>/:
+# the whole-program target host_program for 120 s (VELK_FUZZ_PROGRAM_SECONDS),
+# the others for 60 s (VELK_FUZZ_SECONDS), all side by side. A target whose
+# source exists but whose program was not built fails the step, and so does a
+# build with no fuzz program at all: nothing fuzzed is no pass.
 # New inputs go to a scratch directory, so the work tree stays as it was.
 # A crash, a sanitizer report, a broken rule of the target, a timeout or a
 # leak fails the step; the input is printed and kept. Add it to the target's
@@ -17,6 +21,7 @@ cmake --preset fuzz
 cmake --build --preset fuzz -j "$(nproc)" --target velk_fuzz
 
 seconds=${VELK_FUZZ_SECONDS:-60}
+program_seconds=${VELK_FUZZ_PROGRAM_SECONDS:-120}
 work=$(mktemp -d /tmp/velk-fuzz-XXXXXX)
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 # No leak checks while fuzzing: LeakSanitizer's tracer, stopping the driver's
@@ -27,26 +32,56 @@ export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 # it, is replayed with leak checks in the sanitizer step (FuzzCorpus.*).
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-# The targets run side by side, each for the same bounded time.
+# Every target source must have given its program.
+status=0
+targets=0
+for source in tests/fuzz/fuzz_*.cpp; do
+    [ -e "$source" ] || continue
+    name=${source##*/fuzz_}
+    name=${name%.cpp}
+    targets=$((targets + 1))
+    if [ ! -x "build/fuzz/tests/fuzz/velk_fuzz_$name" ]; then
+        echo "fuzz $name: FAILED, no program build/fuzz/tests/fuzz/velk_fuzz_$name was built"
+        status=1
+    fi
+done
+if [ "$targets" -eq 0 ]; then
+    echo "40-fuzz: FAILED, no fuzz target in tests/fuzz/"
+    exit 1
+fi
+
+# The targets run side by side, each for its bounded time.
 pids=()
 names=()
+times=()
 for program in build/fuzz/tests/fuzz/velk_fuzz_*; do
     [ -x "$program" ] || continue
     name=${program##*/velk_fuzz_}
+    limit=$seconds
+    [ "$name" = host_program ] && limit=$program_seconds
     mkdir -p "$work/$name/corpus" "$work/$name/crash"
-    "$program" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 -detect_leaks=0 \
+    "$program" -max_total_time="$limit" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 -detect_leaks=0 \
         -artifact_prefix="$work/$name/crash/" "$work/$name/corpus" "$PWD/tests/fuzz/corpus/$name" \
         > "$work/$name/log" 2>&1 &
     pids+=($!)
     names+=("$name")
+    times+=("$limit")
 done
+if [ "${#pids[@]}" -eq 0 ]; then
+    echo "40-fuzz: FAILED, no fuzz program was built"
+    exit 1
+fi
 
-status=0
+# One figure of -print_final_stats from a target's log.
+final_stat() { grep -o "stat::$2: *[0-9]*" "$work/$1/log" | grep -o '[0-9]*$' || echo "?"; }
+
 for i in "${!pids[@]}"; do
     name=${names[$i]}
     if wait "${pids[$i]}"; then
-        runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$name/log" | grep -o '[0-9]*$' || echo "?")
-        echo "fuzz $name: $runs inputs in ${seconds} s, no failure"
+        coverage=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$work/$name/log" | tail -n 1 || echo "cov: ?")
+        echo "fuzz $name: $(final_stat "$name" number_of_executed_units) inputs in ${times[$i]} s" \
+             "($(final_stat "$name" average_exec_per_sec) a second, $coverage, $(final_stat "$name" new_units_added) new inputs," \
+             "peak $(final_stat "$name" peak_rss_mb) MB), no failure"
     else
         status=1
         echo "fuzz $name: FAILED"

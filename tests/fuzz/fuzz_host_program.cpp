@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -75,6 +76,13 @@ constexpr bool kDeleteWhileCurrent = false;
 constexpr bool kKeepAcrossContexts = false;
 //   a capture larger than the window leaves heap bytes beyond the window
 constexpr bool kCheckBeyondWindow = false;
+
+// The count rule of a type, or null for one outside the table.
+const TPrimitiveRule* RuleOf(TPrimitiveType type)
+{
+    const auto index = static_cast<std::uint32_t>(type);
+    return index < std::size(kPrimitiveRules) ? &kPrimitiveRules[index] : nullptr;
+}
 
 bool Tracing()
 {
@@ -535,7 +543,7 @@ private:
     // A vertex count within what the arrays hold, or one OpenGL refuses.
     static bool DrawableCount(TPrimitiveType type, std::uint32_t first, std::uint32_t count, std::uint32_t limit)
     {
-        const TPrimitiveRule* rule = FindPrimitiveRule(type);
+        const TPrimitiveRule* rule = RuleOf(type);
         if (rule == nullptr)
             return true;
         const auto vertices = static_cast<std::int32_t>(PrimitiveVertexCount(*rule, count));
@@ -613,7 +621,7 @@ private:
             outside = outside || indices[i] >= vertices.size();
         }
         const std::uint32_t bytes = indexCount * 2 + (Bit() ? 1 : 0);   // an odd byte is no index
-        outside = outside && FindPrimitiveRule(type) != nullptr;
+        outside = outside && RuleOf(type) != nullptr;
         bool thrown = false;
         try {
             draw(type, indices.data(), bytes, vertices);
@@ -654,7 +662,7 @@ private:
         }();
         const TPrimitiveType type = Type();
         const std::uint32_t count = Take<std::uint8_t>() % 13;
-        const TPrimitiveRule* rule = FindPrimitiveRule(type);
+        const TPrimitiveRule* rule = RuleOf(type);
         const std::uint32_t read = rule && count ? PrimitiveVertexCount(*rule, count - 1) : 0;
         std::vector<std::uint16_t> indices(read + 1);
         for (std::uint32_t i = 0; i < read; ++i)

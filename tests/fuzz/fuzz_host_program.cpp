@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -76,6 +77,13 @@ constexpr bool kDeleteWhileCurrent = false;
 constexpr bool kKeepAcrossContexts = false;
 //   a capture larger than the window leaves heap bytes beyond the window
 constexpr bool kCheckBeyondWindow = false;
+//   a resource whose context is gone, bound or locked, reaches whatever
+//   object of the new context carries its number (or makes an empty one)
+constexpr bool kUseAcrossContexts = false;
+//   GetPixel far outside the window overflows its row arithmetic
+constexpr bool kPixelsAnywhere = false;
+//   CreateTexture with a side above what the driver holds aborts in it
+constexpr bool kHugeTextures = false;
 
 // The count rule of a type, or null for one outside the table.
 const TPrimitiveRule* RuleOf(TPrimitiveType type)
@@ -223,7 +231,12 @@ private:
         case 0: Trace("SetClearColor"); m_r.SetClearColor(Take<std::uint8_t>(), Take<std::uint8_t>(), Take<std::uint8_t>(), Take<std::uint8_t>()); break;
         case 1: {
             CColor c;
-            const int x = Take<std::int8_t>() + 32, y = Take<std::int8_t>() + 32;
+            int x = Take<std::int8_t>() + 32, y = Take<std::int8_t>() + 32;
+            if (kPixelsAnywhere && Take<std::uint8_t>() == 0xff) {
+                static const int far[] = {INT_MIN, INT_MIN + 1, -65536, 65536, INT_MAX - 1, INT_MAX};
+                x = far[static_cast<unsigned>(x) % 6];
+                y = far[static_cast<unsigned>(y) % 6];
+            }
             Trace("GetPixel", x, y);
             m_r.GetPixel(x, y, c);
             break;
@@ -399,9 +412,16 @@ private:
 
     void Lock()
     {
-        Buffer* b = LiveBuffer(true);
+        Buffer* b = LiveBuffer(!kUseAcrossContexts);
         if (b == nullptr)
             return;
+        if (!Current(b->context)) {
+            // Its store went with its context: there is nothing to map.
+            Trace("Lock of a buffer of a context gone", b->name);
+            if (b->object->Lock(0, b->bytes, LOCK_WRITE_ONLY) != nullptr)
+                velk_fuzz::Fail("Lock of a buffer whose context is gone gave a pointer");
+            return;
+        }
         const std::uint32_t flags = Take<std::uint8_t>() % 4;
         static const std::uint32_t offsets[] = {0, 0, 4, 64, 1000, 4092};
         std::uint32_t offset = offsets[Take<std::uint8_t>() % 6];
@@ -449,7 +469,7 @@ private:
 
     void Unlock()
     {
-        Buffer* b = LiveBuffer(true);
+        Buffer* b = LiveBuffer(!kUseAcrossContexts);
         if (b == nullptr)
             return;
         Trace("Unlock", b->name);
@@ -474,26 +494,28 @@ private:
     void SetVertexBuffer()
     {
         const std::uint32_t stream = Take<std::uint8_t>() % 9;
-        Buffer* b = LiveBuffer(true);
+        Buffer* b = LiveBuffer(!kUseAcrossContexts);
         static const std::uint32_t strides[] = {0, 12, 16, 24, 28, 32, 48, 64};
         const std::uint32_t stride = strides[Take<std::uint8_t>() % 8];
         const std::uint32_t first = Take<std::uint8_t>() % 8;
         if (b != nullptr && !b->Large())
             return;
+        // A buffer of a context gone points no array: nothing changes.
         Trace("SetVertexBuffer", stream, b ? b->name : 0);
         m_r.SetVertexBuffer(stream, b ? b->object : nullptr, stride, first, 0);
     }
 
     void SetIndexBuffer()
     {
-        Buffer* b = LiveBuffer(true);
+        Buffer* b = LiveBuffer(!kUseAcrossContexts);
         static const std::uint32_t sizes[] = {2, 4, 2, 4, 0, 1};
         const std::uint32_t size = sizes[Take<std::uint8_t>() % 6];
         if (b != nullptr && !(b->Large() && b->indexContent))
             return;
         Trace("SetIndexBuffer", b ? b->name : 0, size);
         m_r.SetIndexBuffer(b ? b->object : nullptr, size);
-        if (b != nullptr) {
+        // One of a context gone is as no buffer: the earlier one stays.
+        if (b != nullptr && Current(b->context)) {
             m_indexBuffer = b;
             m_indexSize = size;
         }
@@ -698,20 +720,31 @@ private:
     Texture* LiveTexture()
     {
         Texture* t = Pick(m_textures);
-        return t->object != nullptr && Current(t->context) ? t : nullptr;
+        return t->object != nullptr && (kUseAcrossContexts || Current(t->context)) ? t : nullptr;
     }
 
     void CreateTexture()
     {
         Texture* t = Pick(m_textures);
         const int format = Take<std::uint8_t>() % 10;
-        const int w = Take<std::uint8_t>() % 33, h = Take<std::uint8_t>() % 33;
+        int w = Take<std::uint8_t>() % 33, h = Take<std::uint8_t>() % 33;
         const std::uint32_t flags = Take<std::uint8_t>() % 4;
         if (t->object != nullptr)
             return;
+        bool huge = false;
+        if (kHugeTextures && w == 32 && h == 32) {
+            // A side the driver cannot hold: no texture, no OpenGL call.
+            static const int sides[] = {1 << 28, INT_MAX, 1 << 15, 16385};
+            w = sides[format % 4];
+            GLint largest = 0;
+            glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+            huge = w > largest;
+        }
         Trace("CreateTexture", format, w * 100 + h);
         ITextureBase* object = m_r.CreateTexture(CVector2<int>(w, h), static_cast<TPixelFormat>(format), flags);
-        if ((object != nullptr) != (format <= PXF_DXTC5))
+        if (huge && object != nullptr)
+            velk_fuzz::Fail("a texture with a side above the driver's largest");
+        if (!huge && (object != nullptr) != (format <= PXF_DXTC5))
             velk_fuzz::Fail(object ? "a texture of a format outside the table" : "no texture for a format of the table");
         if (object == nullptr)
             return;

@@ -95,6 +95,9 @@ def seeds():
     s["seed-buffer-across-contexts"] = (create_buffer(0, 0) + lock_write(0, 1) + u8(NEW_CONTEXT, 2, 0)
                                         + create_buffer(1, 1) + lock_write(1, 4) + unlock(1) + u8(DELETE_BUFFER, 0)
                                         + u8(SET_IB, 1, 0) + u8(CHECK_INDEX, 2) + u8(NEW_CONTEXT, 3, 2))
+    s["seed-lock-across-contexts"] = (create_buffer(0, 0) + lock_write(0, 1) + unlock(0) + u8(NEW_CONTEXT, 1, 1)
+                                      + create_buffer(1, 1, stride_choice=0) + u8(LOCK, 0) + u8(LOCK, 1, 2, 0) + u32(5)
+                                      + unlock(1) + u8(SET_IB, 1, 1) + u8(CHECK_INDEX, 4))
     # Every format created, updated by rectangles, bound and deleted.
     textures = b""
     for fmt in range(10):

@@ -534,6 +534,7 @@ private:
             e.stream = (v & 0x80) ? 8 : (v & 0x40) ? 1 : 0;
             e.usage = static_cast<TDeclUsage>(v % 8);
             e.type = static_cast<TDeclType>((v >> 3) % 7);
+            Trace("  element: stream, usage * 10 + type", e.stream, e.usage * 10 + e.type);
         }
         Trace("CreateDeclaration", count);
         d->object = m_r.CreateDeclaration(count ? elements.data() : nullptr, count);

@@ -741,7 +741,7 @@ private:
             glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
             huge = w > largest;
         }
-        Trace("CreateTexture", format, w * 100 + h);
+        Trace("CreateTexture", format, static_cast<long long>(w) * 100000 + h);
         ITextureBase* object = m_r.CreateTexture(CVector2<int>(w, h), static_cast<TPixelFormat>(format), flags);
         if (huge && object != nullptr)
             velk_fuzz::Fail("a texture with a side above the driver's largest");

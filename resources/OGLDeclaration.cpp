@@ -4,9 +4,16 @@
 #include "plugin/OGLRenderer.h"
 #include "resources/DeclarationTypes.h"
 
+#include <memory>
+
 namespace CorvaleNS {
 
-COGLDeclaration::~COGLDeclaration() = default;
+// The renderer must not read a declaration the host has deleted while it
+// was current.
+COGLDeclaration::~COGLDeclaration()
+{
+    COGLRenderer::ForgetDeclaration(this);
+}
 
 void COGLDeclaration::AddElement(std::uint32_t stream, const TStreamElement& element)
 {
@@ -21,7 +28,9 @@ const std::vector<TStreamElement>* COGLDeclaration::GetStreamElements(std::uint3
 
 IDeclaration* COGLRenderer::CreateDeclaration(const TDeclarationElement* elements, std::uint32_t count)
 {
-    auto* declaration = new COGLDeclaration;
+    // Owned here until it is returned: a list that cannot grow throws, and
+    // the declaration must not leak with it.
+    auto declaration = std::make_unique<COGLDeclaration>();
     // Each element starts where the previous element of its stream ends: no
     // alignment, and elements of other streams do not move it.
     std::uint32_t offsets[COGLDeclaration::kStreamCount] = {};
@@ -38,7 +47,7 @@ IDeclaration* COGLRenderer::CreateDeclaration(const TDeclarationElement* element
         declaration->AddElement(stream, TStreamElement{element.usage, element.type, offsets[stream]});
         offsets[stream] += type->bytes;
     }
-    return declaration;
+    return declaration.release();
 }
 
 } // namespace CorvaleNS

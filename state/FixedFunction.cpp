@@ -109,13 +109,17 @@ void COGLRenderer::EnableSmoothShading(bool smooth)
 
 // The colour cache: a colour already issued under the same lighting state
 // costs no call. Under lighting the colour is the material (ambient and
-// diffuse), otherwise the current vertex colour.
+// diffuse), otherwise the current vertex colour. The cache never claims a
+// colour OpenGL does not hold: a new context starts it at opaque white,
+// SetDeclaration at white, and a draw with the colour array on, after which
+// OpenGL's current colour is undefined, makes it know nothing.
 void COGLRenderer::SetColor(CColor color)
 {
-    if (!(color != m_currentColor) && m_colorLit == m_lightingEnabled)
+    if (!(color != m_currentColor) && m_colorLit == m_lightingEnabled && m_colorKnown)
         return;
     m_currentColor = color;
     m_colorLit = m_lightingEnabled;
+    m_colorKnown = true;
 
     // Converted here rather than through CColor::ToFloat, a call into the
     // host library: this is the engine's most frequent call.

@@ -45,10 +45,13 @@ TEST(BufferedDrawCalls, UnknownPrimitiveTypeIssuesNothing)
 
 // Unlock binds its own buffer (name 1, the first one made) before unmapping,
 // though SetIndexBuffer bound the other one to the same target since Lock.
-TEST(BufferedDrawCalls, UnlockBindsItsOwnBufferFirst)
+// Unlock borrows the target for its own buffer and gives the host's index
+// buffer back.
+TEST(BufferedDrawCalls, UnlockBindsItsOwnBufferFirstAndPutsTheHostsBack)
 {
     EXPECT_EQ(TraceScenario("buffered_unlock"), (Calls{
                                                     "glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER, 1)",
                                                     "glUnmapBufferARB(GL_ELEMENT_ARRAY_BUFFER) = GL_TRUE",
+                                                    "glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER, 2)",
                                                 }));
 }

@@ -221,7 +221,7 @@ TEST_F(BufferTest, LockOfAStoreThatCannotBeMappedReturnsNull)
 
 // Mended: Unlock binds its own buffer before unmapping, so a buffer bound to
 // the same target since Lock is not unmapped in its place.
-TEST_F(BufferTest, UnlockUnmapsItsOwnBufferAfterTheTargetWasRebound)
+TEST_F(BufferTest, UnlockUnmapsItsOwnBufferAndPutsBackTheBindingItFound)
 {
     for (Kind kind : {VERTEX, INDEX}) {
         SCOPED_TRACE(NameOf(kind));
@@ -232,12 +232,15 @@ TEST_F(BufferTest, UnlockUnmapsItsOwnBufferAfterTheTargetWasRebound)
         const std::uint8_t pattern[4] = {9, 8, 7, 6};
         std::memcpy(p, pattern, sizeof pattern);
 
-        // Creating binds the array target; the element target the test rebinds.
+        // Creating binds the array target; the element target a host rebinds
+        // by setting another index buffer.
         auto other = Create(kind, 4, 4);
-        m_gl->bind(target, GLNameOf(kind, other.get()));
+        if (kind == INDEX)
+            R().SetIndexBuffer(other.get(), 2);
         locked->Unlock();
         EXPECT_NO_GL_ERROR();
-        EXPECT_EQ(Binding(target), static_cast<GLint>(GLNameOf(kind, locked.get())));
+        // The binding found is put back: the host's, not the unlocked buffer.
+        EXPECT_EQ(Binding(target), static_cast<GLint>(GLNameOf(kind, other.get())));
 
         EXPECT_FALSE(Mapped(target, GLNameOf(kind, locked.get())));
         EXPECT_FALSE(Mapped(target, GLNameOf(kind, other.get())));

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cstdlib>
 #include <string>
 #if !defined(_WIN32)
@@ -57,7 +59,11 @@ TEST_F(ContextTest, DefaultStateAfterCreation)
     const COGLRenderer& r = Renderer();
     EXPECT_FALSE(COGLRendererProbe::LightingEnabled(r));
     EXPECT_FALSE(COGLRendererProbe::ColorLit(r));
-    EXPECT_EQ(COGLRendererProbe::CurrentColor(r), CColor::Black);
+    // The colour cache holds the new context's own current colour.
+    EXPECT_EQ(COGLRendererProbe::CurrentColor(r), CColor(0xffffffffu));
+    std::array<float, 4> current{};
+    glGetFloatv(GL_CURRENT_COLOR, current.data());
+    EXPECT_EQ(current, (std::array<float, 4>{1, 1, 1, 1}));
     EXPECT_TRUE(COGLRendererProbe::DepthTest(r));
     EXPECT_TRUE(COGLRendererProbe::Culling(r));
     EXPECT_FALSE(COGLRendererProbe::LineSmooth(r));

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -180,6 +182,7 @@ protected:
     {
         glDeleteTextures(1, &m_white);
         glDeleteTextures(1, &m_redBlue);
+        m_foreign.reset();  // before the plug-in goes: its destructor lives there
         RendererTest::TearDown();
     }
 
@@ -217,32 +220,32 @@ protected:
     }
 
     // A buffer object bound to both targets, as a buffered draw leaves them.
-    static GLuint BindForeignBuffers()
+    // A buffer of junk left bound to both targets through the plug-in, as a
+    // buffered draw leaves them: made (array target), set as indices
+    // (element target). Returns its name.
+    GLuint BindForeignBuffers()
     {
-        static auto genBuffers = velk_test::GLProc<PFNGLGENBUFFERSARBPROC>("glGenBuffersARB");
-        static auto bindBuffer = velk_test::GLProc<PFNGLBINDBUFFERARBPROC>("glBindBufferARB");
-        static auto bufferData = velk_test::GLProc<PFNGLBUFFERDATAARBPROC>("glBufferDataARB");
-        GLuint buffer = 0;
-        genBuffers(1, &buffer);
-        const std::vector<std::uint8_t> junk(4096, 0x7f);
-        bindBuffer(GL_ARRAY_BUFFER_ARB, buffer);
-        bufferData(GL_ARRAY_BUFFER_ARB, static_cast<GLsizeiptrARB>(junk.size()), junk.data(), GL_STATIC_DRAW_ARB);
-        bindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, buffer);
-        return buffer;
+        m_foreign.reset(R().CreateVertexBuffer(1024, 4, 0));
+        if (void* store = m_foreign->Lock(0, 0, LOCK_WRITE_ONLY)) {
+            std::memset(store, 0x7f, 4096);
+            m_foreign->Unlock();
+        }
+        RebindBuffers(0);
+        return static_cast<GLuint>(Integer(GL_ARRAY_BUFFER_BINDING_ARB));
     }
 
-    static void RebindBuffers(GLuint buffer)
+    // Binds the junk buffer to both targets again, through the plug-in.
+    void RebindBuffers(GLuint)
     {
-        static auto bindBuffer = velk_test::GLProc<PFNGLBINDBUFFERARBPROC>("glBindBufferARB");
-        bindBuffer(GL_ARRAY_BUFFER_ARB, buffer);
-        bindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, buffer);
+        m_foreign->Lock(0, 0, LOCK_READ_ONLY);
+        m_foreign->Unlock();
+        R().SetIndexBuffer(m_foreign.get(), 2);
     }
 
-    static void DeleteBuffer(GLuint buffer)
-    {
-        static auto deleteBuffers = velk_test::GLProc<PFNGLDELETEBUFFERSARBPROC>("glDeleteBuffersARB");
-        deleteBuffers(1, &buffer);
-    }
+    void DeleteBuffer(GLuint) { m_foreign.reset(); }
+
+    std::unique_ptr<IBufferBase> m_foreign;
+
 
     static void ActiveTexture(int unit)
     {

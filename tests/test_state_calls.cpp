@@ -16,9 +16,11 @@ TEST(StateCalls, RepeatedColourIssuesNothing)
     EXPECT_EQ(TraceScenario("set_color_repeated"), (Calls{"glColor4f(1, 0, 0, 0.5019608)"}));
 }
 
-TEST(StateCalls, InitialBlackIsAlreadyCached)
+// A new context's colour is opaque white: the cache starts with it, so white
+// costs nothing and black, the colour a stale seed would claim, goes out.
+TEST(StateCalls, NewContextStartsTheCacheAtWhite)
 {
-    EXPECT_EQ(TraceScenario("set_color_initial_black"), Calls{});
+    EXPECT_EQ(TraceScenario("set_color_after_context"), (Calls{"glColor4f(0, 0, 0, 1)"}));
 }
 
 TEST(StateCalls, CachedColourGoesOutAgainAsMaterialUnderLighting)

@@ -244,9 +244,9 @@ TEST_F(FixedFunctionTest, Colour)
              r.SetColor(green);
          },
          {{"current colour", floats(GL_CURRENT_COLOR, 4), {0, 1, 0, 1}}}},
-        {"first black after the context is already cached",
+        {"first black after the context goes out",
          [](IRenderer& r) { r.SetColor(CColor::Black); },
-         {{"current colour", floats(GL_CURRENT_COLOR, 4), kWhite}}},
+         {{"current colour", floats(GL_CURRENT_COLOR, 4), {0, 0, 0, 1}}}},
         {"the cache knows only what it issued",
          [=](IRenderer& r) {
              r.SetColor(green);

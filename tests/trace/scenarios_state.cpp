@@ -14,10 +14,12 @@ VELK_SCENARIO(set_color_repeated)
     velk_trace::End();
 }
 
-// Right after CreateContext the cache holds opaque black issued unlit.
-VELK_SCENARIO(set_color_initial_black)
+// Right after CreateContext the cache holds what the context holds: opaque
+// white, unlit.
+VELK_SCENARIO(set_color_after_context)
 {
     velk_trace::Begin();
+    r.SetColor(CColor(0xffffffffu));
     r.SetColor(CColor::Black);
     velk_trace::End();
 }

@@ -6,6 +6,7 @@
 #include "support/RendererFixture.h"
 
 #include "resources/OGLDeclaration.h"
+#include "resources/OGLTexture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -221,6 +223,28 @@ TEST_F(BadInput, PixelFormatOutsideTheTableGivesNoTexture)
             << "format " << format;
         EXPECT_FALSE(glIsTexture(probe)) << "format " << format;
         EXPECT_EQ(Differences(before, TakeSnapshot()), "") << "format " << format;
+        EXPECT_NO_GL_ERROR();
+    }
+}
+
+// Bits of the creation flags other than TEXTURE_MIPMAPS mean nothing: the
+// mip chain is still made.
+TEST_F(BadInput, TextureFlagsWithOtherBitsStillMakeTheMipChain)
+{
+    for (const std::uint32_t flags : {TEXTURE_MIPMAPS | 0x100u, TEXTURE_MIPMAPS | 0x80000000u, 0xffffffffu}) {
+        std::unique_ptr<ITextureBase> texture(R().CreateTexture(CVector2<int>(8, 4), PXF_A8R8G8B8, flags));
+        ASSERT_NE(texture, nullptr) << flags;
+        EXPECT_TRUE(texture->HasMipmaps()) << flags;
+        GLint previous = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+        glBindTexture(GL_TEXTURE_2D, static_cast<COGLTexture*>(texture.get())->GetGLName());
+        GLint maxLevel = -1;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &maxLevel);
+        GLint lastWidth = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 3, GL_TEXTURE_WIDTH, &lastWidth);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+        EXPECT_EQ(maxLevel, 3) << flags;
+        EXPECT_EQ(lastWidth, 1) << flags;
         EXPECT_NO_GL_ERROR();
     }
 }

@@ -24,7 +24,10 @@ TEST(BufferedDrawCalls, DrawArraysCountPerPrimitiveType)
 
 TEST(BufferedDrawCalls, DrawElementsIndexTypeAndOffset)
 {
-    EXPECT_EQ(FilterCalls(TraceScenario("buffered_draw_elements"), {"glDraw"}),
+    const Calls calls = TraceScenario("buffered_draw_elements");
+    // The renderer knows its index buffer: no draw asks OpenGL what is bound.
+    EXPECT_EQ(FilterCalls(calls, {"glGet"}), Calls{});
+    EXPECT_EQ(FilterCalls(calls, {"glDraw"}),
               (Calls{
                   // Before any SetIndexBuffer the size is 0: 32-bit indices from offset 0.
                   "glDrawElements(GL_LINES, 6, GL_UNSIGNED_INT, NULL)",

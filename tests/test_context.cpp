@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 #include <cstdlib>
 #include <string>
@@ -144,24 +145,60 @@ TEST(VersionText, AtLeastOnePointFive)
 #if !defined(_WIN32)
 // MESA_GL_VERSION_OVERRIDE must be set before the driver starts, so the check
 // runs in a child process of this program (through a POSIX shell).
-TEST(VersionText, DriverBelowOnePointFiveFailsTheTest)
+TEST(VersionText, DriverBelowOnePointFiveFailsOnlyModeOne)
 {
     if (std::getenv("VELK_VERSION_CHILD")) {
         CPlugin plugin(VELK_PLUGIN_PATH);
         HWND window = CreateOffscreenWindow(8, 8);
         HDC dc = GetDC(window);
         velk_test::InstallMessageBoxRecorder();
-        const bool result = IRenderer::Get()->CreateContext(dc, 1);
+        // Only mode 1 asks for the version; any other mode succeeds.
+        const bool mode1 = IRenderer::Get()->CreateContext(dc, 1);
+        const bool mode0 = IRenderer::Get()->CreateContext(dc, 0);
+        const bool mode2 = IRenderer::Get()->CreateContext(dc, 2);
         const std::string description = IRenderer::Get()->GetDescription();
-        std::exit(!result && description.rfind("OpenGL 1.4", 0) == 0 ? 0 : 1);
+        std::exit(!mode1 && mode0 && mode2 && description.rfind("OpenGL 1.4", 0) == 0 ? 0 : 1);
     }
     char self[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
     const std::string command = std::string("VELK_VERSION_CHILD=1 MESA_GL_VERSION_OVERRIDE=1.4 '") + self +
-                                "' --gtest_filter=VersionText.DriverBelowOnePointFiveFailsTheTest > /dev/null 2>&1";
+                                "' --gtest_filter=VersionText.DriverBelowOnePointFiveFailsOnlyModeOne > /dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
 }
 #endif
+
+// The seventeen entry points, by the names the driver knows them by, in
+// table order. A misspelt name would come back null and be skipped
+// silently, so the names themselves are the test.
+std::vector<std::string>& AskedNames()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+
+PROC RecordName(const char* name, PROC found)
+{
+    AskedNames().push_back(name ? name : "(null)");
+    return found;
+}
+
+TEST_F(ContextTest, AsksForTheSeventeenEntryPointsByName)
+{
+    AskedNames().clear();
+    SetProcAddressHook(&RecordName);
+    const bool created = R().CreateContext(m_dc, 0);
+    SetProcAddressHook(nullptr);
+    ASSERT_TRUE(created);
+    const std::vector<std::string> expected = {
+        "glBindBufferARB",         "glDeleteBuffersARB",         "glGenBuffersARB",
+        "glBufferDataARB",         "glBufferSubDataARB",         "glGetBufferSubDataARB",
+        "glMapBufferARB",          "glUnmapBufferARB",           "glActiveTextureARB",
+        "glClientActiveTextureARB", "glCompressedTexImage2DARB", "glCompressedTexSubImage2DARB",
+        "glGenProgramsARB",        "glBindProgramARB",           "glProgramStringARB",
+        "glDeleteProgramsARB",     "glCombinerStageParameterfvNV",
+    };
+    EXPECT_EQ(AskedNames(), expected);
+}
 
 TEST(Capabilities, FromMadeUpExtensionStrings)
 {

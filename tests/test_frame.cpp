@@ -173,6 +173,22 @@ TEST_F(NoContextTest, ShutdownDeletesADeviceContextWithoutWindow)
     EXPECT_FALSE(DeleteDC(memory));  // deleted once, by Shutdown
 }
 
+// A device context without a rendering context (its creation failed, say):
+// Shutdown still gives the device context back, with its message only.
+TEST_F(FrameTest, ShutdownWithoutARenderingContextStillGivesTheDeviceContextBack)
+{
+    COGLRenderer& r = COGLRendererProbe::Of(R());
+    HGLRC context = COGLRendererProbe::RenderContext(r);
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(context);
+    COGLRendererProbe::SetRenderContext(r, nullptr);
+    R().Shutdown();
+    ASSERT_EQ(MessageBoxes().size(), 1u);
+    expectBox(0, kWindowReleased, "3D", MB_OK | MB_ICONINFORMATION);
+    EXPECT_EQ(ReleaseDC(m_window, m_dc), 0);  // already given back
+    EXPECT_EQ(COGLRendererProbe::DeviceContext(r), nullptr);
+}
+
 TEST_F(FrameTest, ShutdownReportsAFailedRelease)
 {
     ASSERT_EQ(ReleaseDC(m_window, m_dc), 1);  // someone gave it back already
@@ -212,8 +228,11 @@ TEST_F(FrameTest, DestructorClearsTheCurrentDrawableThenReleases)
     glViewport(0, 0, m_width, m_height);
     glClearColor(1, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    glClearColor(0, 0, 1, 1);  // what the destructor's clear will use
+    glClearStencil(7);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glClearColor(0, 0, 1, 1);  // what the destructor's clears will use
     glClearDepth(0.5);
+    glClearStencil(3);
     glFinish();
     HGLRC renderers = COGLRendererProbe::RenderContext(COGLRendererProbe::Of(R()));
     m_plugin.reset();
@@ -228,6 +247,9 @@ TEST_F(FrameTest, DestructorClearsTheCurrentDrawableThenReleases)
     GLfloat depth = 0;
     glReadPixels(5, 5, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
     EXPECT_NEAR(depth, 0.5f, 1e-6);
+    GLubyte stencil = 0;
+    glReadPixels(5, 5, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &stencil);
+    EXPECT_EQ(stencil, 3) << "the stencil buffer is cleared too";
     wglMakeCurrent(nullptr, nullptr);
     wglDeleteContext(mine);
     EXPECT_TRUE(MessageBoxes().empty());

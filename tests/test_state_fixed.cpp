@@ -283,6 +283,8 @@ TEST_F(FixedFunctionTest, FillAndOffsets)
          {{"offset", offsetOn, {1}}, {"factor", factor, {0.0005f}}, {"units", units, {0}}}},
         {"depth bias at the threshold (strict)", [](IRenderer& r) { r.SetDepthBias(0.001f); },
          {{"factor", factor, {0.001f}}, {"units", units, {0}}}},
+        {"depth bias at the negative threshold (strict)", [](IRenderer& r) { r.SetDepthBias(-0.001f); },
+         {{"factor", factor, {-0.001f}}, {"units", units, {0}}}},
         {"negative depth bias", [](IRenderer& r) { r.SetDepthBias(-2.0f); },
          {{"offset", offsetOn, {1}}, {"factor", factor, {-2}}, {"units", units, {-0.5f}}}},
         {"positive depth bias", [](IRenderer& r) { r.SetDepthBias(2.0f); },

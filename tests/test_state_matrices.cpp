@@ -167,6 +167,42 @@ TEST_F(MatrixTest, PushLoadPopRestores)
     }
 }
 
+// MultMatrix and PushMatrix select the kind's matrix mode and texture unit
+// themselves: before each call another mode and unit are current, and no
+// LoadMatrix of the kind has selected them.
+TEST_F(MatrixTest, MultAndPushSelectTheirModeAndUnitThemselves)
+{
+    for (const Kind& k : kKinds) {
+        SCOPED_TRACE(name(k));
+        const GLenum otherMode = k.mode == GL_MODELVIEW ? GL_PROJECTION : GL_MODELVIEW;
+        const GLenum otherUnit = GL_TEXTURE0 + static_cast<GLenum>(k.unit >= 0 ? (k.unit + 1) % 4 : 2);
+        const GLenum depth = k.mode == GL_MODELVIEW    ? GL_MODELVIEW_STACK_DEPTH
+                             : k.mode == GL_PROJECTION ? GL_PROJECTION_STACK_DEPTH
+                                                       : GL_TEXTURE_STACK_DEPTH;
+        const Matrix m = sample(7);
+
+        glMatrixMode(otherMode);
+        activeTexture(otherUnit);
+        R().MultMatrix(k.kind, m.data());
+        EXPECT_EQ(integer(GL_MATRIX_MODE), static_cast<GLint>(k.mode));
+        if (k.unit >= 0) {
+            EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), static_cast<GLint>(GL_TEXTURE0 + k.unit));
+        }
+        EXPECT_EQ(Top(k), m);  // the identity of a fresh stack, times m
+
+        glMatrixMode(otherMode);
+        activeTexture(otherUnit);
+        R().PushMatrix(k.kind);
+        EXPECT_EQ(integer(GL_MATRIX_MODE), static_cast<GLint>(k.mode));
+        if (k.unit >= 0) {
+            EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), static_cast<GLint>(GL_TEXTURE0 + k.unit));
+        }
+        EXPECT_EQ(integer(depth), 2);
+        R().PopMatrix(k.kind);
+        EXPECT_NO_GL_ERROR();
+    }
+}
+
 // OpenGL refuses a pop of a stack's last matrix, and leaves that matrix.
 TEST_F(MatrixTest, PopOfTheLastMatrixIsRefusedByOpenGL)
 {

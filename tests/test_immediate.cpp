@@ -455,8 +455,11 @@ TEST_F(ImmediateDraw, UserVerticesLeaveTheirArraysPointingAtHostMemory)
     DeleteBuffer(foreign);
 }
 
-// A type above 7 sets the arrays up and draws nothing; a count of 0 (which
-// would wrap to four billion primitives) does nothing at all.
+// A type above 7 sets the arrays up and draws nothing; a count of 0 does
+// nothing at all. (Its primitive count would wrap to 0xFFFFFFFF, which the
+// count rules turn into a vertex count of zero or below zero, an OpenGL error
+// that reads nothing, except for the strip, whose c + 2 reads one index:
+// the strip case has no arrays to read.)
 TEST_F(ImmediateDraw, UserVerticesThatDrawNothing)
 {
     const std::vector<Point> quad = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
@@ -474,6 +477,7 @@ TEST_F(ImmediateDraw, UserVerticesThatDrawNothing)
         {"type 0xffffffff", static_cast<TPrimitiveType>(0xffffffffu), 2, indices, vertices.data(), true},
         {"count 0", PT_QUAD_LIST, 0, indices, vertices.data(), false},
         {"count 0, no arrays", PT_TRIANGLE_LIST, 0, nullptr, nullptr, false},
+        {"count 0, a strip, no arrays", PT_TRIANGLE_STRIP, 0, nullptr, nullptr, false},
     };
     for (const Case& c : cases) {
         ClearWindow();

@@ -327,12 +327,24 @@ TEST_F(HostSequence, IndexBufferDeletedWhileCurrentDrawsNothing)
 {
     SetTwoTriangles();
     IBufferBase* doomed = Indices(kRightIndices);
+    const GLuint doomedName = static_cast<COGLIndexBuffer*>(doomed)->GetGLName();
     R().SetIndexBuffer(doomed, 2);
     Delete(doomed);
 
     R().Clear();
     R().DrawIndexedPrimitives(PT_TRIANGLE_LIST, 0, 1);
     EXPECT_NO_GL_ERROR();
+    EXPECT_EQ(Right(), kGrey);
+    // Binding the deleted number again would have made a new, empty buffer of it.
+    static auto isBuffer = velk_test::GLProc<PFNGLISBUFFERARBPROC>("glIsBufferARB");
+    EXPECT_FALSE(isBuffer(doomedName));
+
+    // A new buffer takes the deleted one's number; it holds indices, but the
+    // host never set it as its index buffer.
+    const std::vector<std::uint16_t> left = kLeftIndices;
+    Buffer(R().CreateVertexBuffer(3, 2, 0), left.data(), 6);
+    R().DrawIndexedPrimitives(PT_TRIANGLE_LIST, 0, 1);
+    EXPECT_EQ(Left(), kGrey);
     EXPECT_EQ(Right(), kGrey);
 
     R().SetIndexBuffer(Indices(kRightIndices), 2);

@@ -116,13 +116,13 @@ void COGLRenderer::SetVertexBuffer(std::uint32_t stream, IBufferBase* buffer, st
     const auto* declaration = static_cast<const COGLDeclaration*>(m_declaration);
     const std::vector<TStreamElement>* elements = declaration ? declaration->GetStreamElements(stream) : nullptr;
     const GLuint name = BufferName<GL_ARRAY_BUFFER_ARB>(buffer);
-    if (elements == nullptr || name == 0 || !ext::glBindBufferARB)
+    if (elements == nullptr || name == 0 || !ext::HasBufferEntryPoints(ext::BufferOp::Bind))
         return;
 
     BindBuffer(GL_ARRAY_BUFFER_ARB, name);
     const std::uint32_t base = stride * firstVertex;
     for (const TStreamElement& element : *elements) {
-        if (const TDeclTypeInfo* type = FindDeclType(element.type)) {
+        if (const TDeclTypeInfo* type = FindRow(kDeclTypes, element.type)) {
             const std::uint8_t array = SetArray<ARRAY_VERTEX, ARRAY_NORMAL, ARRAY_COLOR, ARRAY_TEXCOORD>(
                 element, *type, static_cast<GLsizei>(stride), BufferOffset(element.offset + base));
             if (array != 0)
@@ -138,7 +138,7 @@ void COGLRenderer::SetIndexBuffer(IBufferBase* buffer, std::uint32_t indexSize)
     // As for vertex buffers: without a buffer object, index offsets would be
     // read as addresses, so nothing changes.
     const GLuint name = BufferName<GL_ELEMENT_ARRAY_BUFFER_ARB>(buffer);
-    if (name == 0 || !ext::glBindBufferARB)
+    if (name == 0 || !ext::HasBufferEntryPoints(ext::BufferOp::Bind))
         return;
     BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, name);
     m_indexSize = indexSize;
@@ -150,7 +150,7 @@ void COGLRenderer::SetIndexBuffer(IBufferBase* buffer, std::uint32_t indexSize)
 
 void COGLRenderer::DrawPrimitives(TPrimitiveType type, std::uint32_t firstVertex, std::uint32_t count)
 {
-    const TPrimitiveRule* rule = FindPrimitiveRule(type);
+    const TPrimitiveRule* rule = FindRow(kPrimitiveRules, type);
     // An array whose buffer the host has deleted would read its offset as an
     // address: nothing is drawn until it is pointed again.
     if (rule == nullptr || m_arraysLost != 0)
@@ -162,7 +162,7 @@ void COGLRenderer::DrawPrimitives(TPrimitiveType type, std::uint32_t firstVertex
 
 void COGLRenderer::DrawIndexedPrimitives(TPrimitiveType type, std::uint32_t firstIndex, std::uint32_t count)
 {
-    const TPrimitiveRule* rule = FindPrimitiveRule(type);
+    const TPrimitiveRule* rule = FindRow(kPrimitiveRules, type);
     if (rule == nullptr || m_arraysLost != 0)
         return;
     // The indices come from the buffer the host set, even when a Lock of

@@ -44,7 +44,7 @@ void COGLRenderer::ForgetBuffer(const IBufferBase* buffer, GLuint name)
 
 void COGLRenderer::BindBuffer(GLenum target, GLuint name)
 {
-    if (!ext::glBindBufferARB)
+    if (!ext::HasBufferEntryPoints(ext::BufferOp::Bind))
         return;
     ext::glBindBufferARB(target, name);
     if (s_live == nullptr)

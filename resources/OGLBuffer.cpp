@@ -35,7 +35,7 @@ COGLBuffer<Target>::~COGLBuffer()
     // The renderer stops reading this buffer (as index buffer or through its
     // arrays) before it goes; its name is forgotten only where it is ours.
     COGLRenderer::ForgetBuffer(this, ours ? m_glName : 0);
-    if (ours && ext::glDeleteBuffersARB)
+    if (ours && ext::HasBufferEntryPoints(ext::BufferOp::Delete))
         ext::glDeleteBuffersARB(1, &m_glName);
 }
 
@@ -45,7 +45,7 @@ void* COGLBuffer<Target>::Lock(std::uint32_t offset, std::uint32_t, std::uint32_
     // A buffer without an object (name 0) has no store, and without both
     // entry points mapping whatever else is bound would hand out another
     // buffer's store: null then.
-    if (m_glName == 0 || !ext::glBindBufferARB || !ext::glMapBufferARB)
+    if (m_glName == 0 || !ext::HasBufferEntryPoints(ext::BufferOp::Map))
         return nullptr;
     COGLRenderer::BindBuffer(Target, m_glName);
     // The whole store is mapped; the size narrows nothing.
@@ -60,7 +60,7 @@ void* COGLBuffer<Target>::Lock(std::uint32_t offset, std::uint32_t, std::uint32_
 template <GLenum Target>
 void COGLBuffer<Target>::Unlock()
 {
-    if (m_glName == 0 || !ext::glBindBufferARB || !ext::glUnmapBufferARB)
+    if (m_glName == 0 || !ext::HasBufferEntryPoints(ext::BufferOp::Unmap))
         return;
     // Binds itself first: another buffer bound to the target since Lock would
     // otherwise be unmapped in this one's place, and this one left mapped.
@@ -87,7 +87,7 @@ template <GLenum Target>
 IBufferBase* CreateBuffer(std::uint32_t count, std::uint32_t stride, std::uint32_t usage)
 {
     GLuint name = 0;
-    if (ext::glGenBuffersARB && ext::glBindBufferARB && ext::glBufferDataARB) {
+    if (ext::HasBufferEntryPoints(ext::BufferOp::Create)) {
         ext::glGenBuffersARB(1, &name);
         COGLRenderer::BindBuffer(GL_ARRAY_BUFFER_ARB, name);
         const std::uint32_t bytes = count * stride;
@@ -97,7 +97,7 @@ IBufferBase* CreateBuffer(std::uint32_t count, std::uint32_t stride, std::uint32
         return new COGLBuffer<Target>(count, name);
     } catch (...) {
         // The allocation failure goes to the host; the buffer object does not leak.
-        if (name != 0 && ext::glDeleteBuffersARB) {
+        if (name != 0 && ext::HasBufferEntryPoints(ext::BufferOp::Delete)) {
             ext::glDeleteBuffersARB(1, &name);
             COGLRenderer::ForgetBuffer(nullptr, name);
         }

@@ -38,7 +38,7 @@ IDeclaration* COGLRenderer::CreateDeclaration(const TDeclarationElement* element
     for (std::uint32_t i = 0; elements != nullptr && i < count; ++i) {
         const TDeclarationElement& element = elements[i];
         const auto stream = static_cast<std::uint32_t>(element.stream);
-        const TDeclTypeInfo* type = FindDeclType(element.type);
+        const TDeclTypeInfo* type = FindRow(kDeclTypes, element.type);
         // An element outside the eight streams or of an unknown type would
         // index past the offsets or the type table: it is left out, and moves
         // no offset.

@@ -17,7 +17,7 @@ namespace {
 // is selected and the active unit's matrix is used.
 const state::TMatrixRow* select(TMatrixKind kind)
 {
-    const state::TMatrixRow* row = state::MatrixMode(kind);
+    const state::TMatrixRow* row = FindRow(state::kMatrixModes, kind);
     if (row == nullptr)
         return nullptr;
     const std::int32_t unit = state::MatrixTextureUnit(kind);

@@ -335,20 +335,32 @@ TEST_F(FixedFunctionTest, DepthBiasEnablesAgainAfterANewContext)
 
 TEST_F(FixedFunctionTest, BlendFactors)
 {
-    const GLenum gl[] = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA,
-                         GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR,
-                         GL_ONE,       GL_ZERO};
+    // Keyed by enumerator: a row of the plug-in's table out of place fails.
+    struct Factor {
+        TBlendFactor value;
+        GLenum gl;
+        const char* name;
+    };
+#define VELK_FACTOR(value, gl) Factor{value, gl, #value}
+    const Factor factors[] = {
+        VELK_FACTOR(BF_SRC_ALPHA, GL_SRC_ALPHA),       VELK_FACTOR(BF_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA),
+        VELK_FACTOR(BF_DST_ALPHA, GL_DST_ALPHA),       VELK_FACTOR(BF_ONE_MINUS_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA),
+        VELK_FACTOR(BF_SRC_COLOR, GL_SRC_COLOR),       VELK_FACTOR(BF_ONE_MINUS_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR),
+        VELK_FACTOR(BF_DST_COLOR, GL_DST_COLOR),       VELK_FACTOR(BF_ONE_MINUS_DST_COLOR, GL_ONE_MINUS_DST_COLOR),
+        VELK_FACTOR(BF_ONE, GL_ONE),                   VELK_FACTOR(BF_ZERO, GL_ZERO),
+    };
+#undef VELK_FACTOR
     auto source = integers(GL_BLEND_SRC);
     auto destination = integers(GL_BLEND_DST);
     std::vector<StateCase> cases;
-    for (int f = 0; f < 10; ++f) {
-        const int other = (f + 3) % 10;  // pairs every factor with another, in both positions
-        cases.push_back({"source " + std::to_string(f) + ", destination " + std::to_string(other),
-                         [f, other](IRenderer& r) {
-                             r.SetBlendFunc(static_cast<TBlendFactor>(f), static_cast<TBlendFactor>(other));
-                         },
-                         {{"source", source, {static_cast<float>(gl[f])}},
-                          {"destination", destination, {static_cast<float>(gl[other])}}}});
+    const std::size_t count = std::size(factors);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Factor f = factors[i];
+        const Factor other = factors[(i + 3) % count];  // pairs every factor with another, in both positions
+        cases.push_back({std::string("source ") + f.name + ", destination " + other.name,
+                         [f, other](IRenderer& r) { r.SetBlendFunc(f.value, other.value); },
+                         {{"source", source, {static_cast<float>(f.gl)}},
+                          {"destination", destination, {static_cast<float>(other.gl)}}}});
     }
     cases.push_back({"a factor outside the table leaves the pair",
                      [](IRenderer& r) {

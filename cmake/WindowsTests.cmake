@@ -8,11 +8,6 @@ set(VELK_LINUX_ONLY_TESTS test_plugin)
 
 # Cases that cannot hold on Windows, each with its reason.
 set(VELK_WINDOWS_SKIPPED_CASES
-  # The plug-in links libgcc statically (no compiler runtime DLL): its
-  # DWARF-2 unwinder knows only the DLL's own frames, so an exception thrown
-  # in the DLL cannot reach the host's handler and the runtime terminates.
-  ImmediateDraw.IndexPastTheEndThrowsWithThePrimitiveClosed
-  ImmediateDraw.IndexByteSizes
   # A memory device context takes no window pixel format on Windows, so no
   # context can be made on it (the Linux stand-in allows it).
   NoContextTest.ShutdownDeletesADeviceContextWithoutWindow

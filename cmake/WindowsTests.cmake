@@ -23,6 +23,12 @@ set(VELK_WINDOWS_SKIPPED_CASES
 
 function(velk_windows_test_sources list_var)
   set(sources ${${list_var}})
+  # Programs for Windows alone, in tests/windows/.
+  file(GLOB windows_only CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/windows/test_*.cpp)
+  if(NOT TARGET velk_sample)
+    list(FILTER windows_only EXCLUDE REGEX "/test_windows_sample\\.cpp$")
+  endif()
+  list(APPEND sources ${windows_only})
   list(FILTER sources EXCLUDE REGEX "/test_trace_[^/]*\\.cpp$")
   foreach(name ${VELK_LINUX_ONLY_TESTS})
     list(FILTER sources EXCLUDE REGEX "/${name}\\.cpp$")
@@ -44,6 +50,11 @@ function(velk_add_windows_test target)
   if(VELK_WINDOWS_SKIPPED_CASES)
     list(JOIN VELK_WINDOWS_SKIPPED_CASES ":" skipped)
     set(filter "--gtest_filter=-${skipped}")
+  endif()
+  if(target STREQUAL velk_test_windows_sample)
+    # Runs velk_sample.exe itself and compares its capture with a reference.
+    target_link_libraries(${target} PRIVATE velk_scenes)
+    add_dependencies(${target} velk_sample)
   endif()
   add_test(NAME ${target} COMMAND ${target} ${filter})
   set_tests_properties(${target} PROPERTIES

@@ -3,10 +3,14 @@
 # Programs that cannot be built or run there:
 # - call traces are recorded with apitrace over EGL, on Linux only: every
 #   program that includes support/Trace.h;
-# - programs written against Linux-only calls (dlfcn and nm).
+# - programs written against Linux-only calls (dlfcn and nm): test_plugin,
+#   whose check of the exports .ci/steps/60-windows.sh makes on the DLL with
+#   objdump instead.
 set(VELK_LINUX_ONLY_TESTS test_plugin)
 
-# Cases that cannot hold on Windows, each with its reason.
+# Cases that cannot hold on Windows, each with its reason. (The exceptions
+# that leave the plug-in reach the host there too, now that every module
+# shares the compiler's runtime DLLs: those cases run.)
 set(VELK_WINDOWS_SKIPPED_CASES
   # A memory device context takes no window pixel format on Windows, so no
   # context can be made on it (the Linux stand-in allows it).

@@ -30,7 +30,7 @@ set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -mincoming-stack-boundary=2")
 # with libgcc linked into each module, each unwinder knew only its own frames
 # and the runtime ended the program instead. libstdc++-6.dll and
 # libwinpthread-1.dll come with it (one standard library for the plug-in and
-# its host: one operator new, one type_info per type). The top-level
+# its host, one type_info per exception type). The top-level
 # CMakeLists.txt copies them beside the programs (VELK_RUNTIME_DLLS).
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-shared-libgcc")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-shared-libgcc")

@@ -28,13 +28,29 @@ using namespace velk_sample;
 
 namespace {
 
+// The plug-in loaded when --plugin names none: the build's own on Linux, and
+// on Windows VelkOpenGL.dll beside this program, wherever it was copied.
+std::string defaultPluginPath()
+{
+#if defined(_WIN32)
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder = length > 0 && length < MAX_PATH ? std::string(path, length) : std::string();
+    const std::size_t slash = folder.find_last_of("\\/");
+    folder = slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+    return folder + "VelkOpenGL.dll";
+#else
+    return VELK_PLUGIN_PATH;
+#endif
+}
+
 struct Options {
     int width = 640;
     int height = 480;
     int frames = 120;
     std::string output = VELK_SAMPLE_OUTPUT;   // the BMP; the PPM's name derives from it
     std::string scene = "full";
-    std::string plugin = VELK_PLUGIN_PATH;
+    std::string plugin = defaultPluginPath();
     bool window = false;
 };
 

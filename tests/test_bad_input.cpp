@@ -457,11 +457,6 @@ protected:
 // OpenGL error is pending and the next draw works.
 TEST_F(BadIndex, IndexPastTheVerticesEndsThePrimitiveAndThrows)
 {
-#if defined(_WIN32)
-    // The DLL links libgcc statically: its exceptions cannot reach the host's
-    // handler there, and the runtime terminates instead.
-    GTEST_SKIP() << "exceptions do not cross the Windows DLL boundary";
-#endif
     const std::vector<TVertexP> p = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}};
     const std::vector<TVertexPN> pn = {{-1, -1, 0, 0, 0, 1}, {1, -1, 0, 0, 0, 1}, {1, 1, 0, 0, 0, 1}};
     const std::vector<TVertexPCT> pct = {{-1, -1, 0, 0, 0, 0}, {1, -1, 0, 0, 1, 0}, {1, 1, 0, 0, 1, 1}};

@@ -1,12 +1,15 @@
-// The test hooks of platform/Win32.h on Windows. There a program calls the
-// system's own MessageBoxA and wglGetProcAddress, so the hooks redirect the
-// import table entries of the program's own modules (the program, the host
-// library, and every library loaded later through LoadLibraryA, the plug-in
-// among them: patched as soon as it is loaded, before its LoadPlugin runs).
+// The test hooks of platform/Win32.h on Windows, and the allocation hook of
+// platform/windows/TestHooks.h. There a program calls the system's own
+// MessageBoxA, wglGetProcAddress and malloc, so the hooks redirect the import
+// table entries of the program's own modules (the program, the host
+// library, the compiler's runtime DLLs beside them, and every library loaded
+// later through LoadLibraryA, the plug-in among them: patched as soon as it is
+// loaded, before its LoadPlugin runs).
 // System libraries are left alone. A real message box would wait for a user:
 // with no handler set, a box goes to the error stream and counts as OK, as on
 // Linux. Only a program that uses one of these calls links this file.
 #include "platform/Win32.h"
+#include "platform/windows/TestHooks.h"
 
 #include <tlhelp32.h>
 
@@ -22,13 +25,16 @@ namespace {
 using MessageBoxFn = int(WINAPI*)(HWND, LPCSTR, LPCSTR, UINT);
 using GetProcAddressFn = PROC(WINAPI*)(LPCSTR);
 using LoadLibraryFn = HMODULE(WINAPI*)(LPCSTR);
+using MallocFn = void*(__cdecl*)(std::size_t);
 
 std::atomic<MessageBoxHandler> g_boxHandler{nullptr};
 std::atomic<ProcAddressHook> g_procHook{nullptr};
+std::atomic<AllocationHook> g_allocationHook{nullptr};
 
 MessageBoxFn g_messageBox = nullptr;
 GetProcAddressFn g_getProcAddress = nullptr;
 LoadLibraryFn g_loadLibrary = nullptr;
+MallocFn g_malloc = nullptr;
 
 void patchProcessModules();
 
@@ -51,6 +57,13 @@ PROC WINAPI hookedGetProcAddress(LPCSTR name)
     if (ProcAddressHook hook = g_procHook.load())
         return hook(name, found);
     return found;
+}
+
+void* __cdecl hookedMalloc(std::size_t size)
+{
+    if (AllocationHook hook = g_allocationHook.load())
+        return hook(size, g_malloc);
+    return g_malloc(size);
 }
 
 HMODULE WINAPI hookedLoadLibrary(LPCSTR path)
@@ -119,6 +132,7 @@ void patchModule(HMODULE module)
     patchEntries(module, reinterpret_cast<void*>(g_messageBox), reinterpret_cast<void*>(&hookedMessageBox));
     patchEntries(module, reinterpret_cast<void*>(g_getProcAddress), reinterpret_cast<void*>(&hookedGetProcAddress));
     patchEntries(module, reinterpret_cast<void*>(g_loadLibrary), reinterpret_cast<void*>(&hookedLoadLibrary));
+    patchEntries(module, reinterpret_cast<void*>(g_malloc), reinterpret_cast<void*>(&hookedMalloc));
 }
 
 void patchProcessModules()
@@ -146,6 +160,7 @@ void installPatches()
         g_messageBox = systemCall<MessageBoxFn>("user32.dll", "MessageBoxA");
         g_getProcAddress = systemCall<GetProcAddressFn>("opengl32.dll", "wglGetProcAddress");
         g_loadLibrary = systemCall<LoadLibraryFn>("kernel32.dll", "LoadLibraryA");
+        g_malloc = systemCall<MallocFn>("msvcrt.dll", "malloc");
         patchProcessModules();
     });
 }
@@ -168,6 +183,12 @@ void SetProcAddressHook(ProcAddressHook hook)
 {
     installPatches();
     g_procHook.store(hook);
+}
+
+void SetAllocationHook(AllocationHook hook)
+{
+    installPatches();
+    g_allocationHook.store(hook);
 }
 
 std::size_t Cp1252ToUtf8(const char* text, char* out, std::size_t size)

@@ -5,6 +5,10 @@
 // allocated.
 #include "support/RendererFixture.h"
 
+#ifdef _WIN32
+#  include "platform/windows/TestHooks.h"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -18,6 +22,18 @@ std::atomic<std::size_t> g_refusedSize{0};
 // Allocations made and not yet freed, counted while g_counting is set.
 std::atomic<long> g_live{0};
 std::atomic<bool> g_counting{false};
+
+#ifdef _WIN32
+// A program's operator new does not reach the DLL on Windows: the refusal
+// goes through the C runtime's malloc there, which has no count of frees.
+void* refuseArmedSize(std::size_t size, void* (*allocate)(std::size_t))
+{
+    std::size_t armed = size;
+    if (size != 0 && g_refusedSize.compare_exchange_strong(armed, 0))
+        return nullptr;
+    return allocate(size);
+}
+#endif
 } // namespace
 
 void* operator new(std::size_t size)
@@ -72,6 +88,9 @@ TEST_F(DeclarationAllocation, AListThatCannotGrowLeavesNoDeclarationBehind)
     // 12-byte element.
     g_live = 0;
     g_counting = true;
+#ifdef _WIN32
+    SetAllocationHook(&refuseArmedSize);
+#endif
     g_refusedSize = 12;
     bool threw = false;
     try {
@@ -81,8 +100,14 @@ TEST_F(DeclarationAllocation, AListThatCannotGrowLeavesNoDeclarationBehind)
     }
     g_refusedSize = 0;
     g_counting = false;
+#ifdef _WIN32
+    SetAllocationHook(nullptr);
+#endif
     EXPECT_TRUE(threw) << "the refusal must reach the plug-in's list";
+#ifndef _WIN32
+    // Only this program's operator new counts what is freed.
     EXPECT_EQ(g_live.load(), 0) << "what CreateDeclaration allocated is freed again";
+#endif
 
     // Nothing is refused any more: the same call works.
     std::unique_ptr<IDeclaration> declaration(R().CreateDeclaration(&element, 1));

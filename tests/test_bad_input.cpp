@@ -474,25 +474,27 @@ TEST_F(BadIndex, IndexPastTheVerticesEndsThePrimitiveAndThrows)
         {{1, 9}, [&](IRenderer& r, const std::uint16_t* i, std::uint32_t n) { r.DrawIndexedPositionsNormals(PT_LINE_STRIP, i, n, pn); }, "positions, no normals for lines"},
         {{0, 1, 2, 3}, [&](IRenderer& r, const std::uint16_t* i, std::uint32_t n) { r.DrawIndexedPositionsTexCoords(PT_QUAD_LIST, i, n, pct); }, "positions and texture coordinates"},
     };
+    const std::vector<TVertexP> quad = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    const std::uint16_t all[] = {0, 1, 2, 3};
+    R().SetClearColor(0, 0, 0, 255);
     for (const IndexCase& c : cases) {
         std::string message;
         try {
             c.draw(R(), c.indices.data(), static_cast<std::uint32_t>(c.indices.size() * 2));
+            ADD_FAILURE() << c.what << ": no exception";
         } catch (const std::out_of_range& e) {
             message = e.what();
         }
         EXPECT_EQ(message, "invalid vector<T> subscript") << c.what;
         EXPECT_NO_GL_ERROR() << c.what;
+        // The next draw works: a full-screen quad of the colour set.
+        R().Clear();
+        R().SetColor(CColor(0xff00ff00u));
+        R().DrawIndexedPositions(PT_QUAD_LIST, all, sizeof all, quad);
+        EXPECT_EQ(velk_test::ReadPixel(8, 8)[1], 255) << c.what;
+        EXPECT_NO_GL_ERROR() << c.what;
+        R().SetColor(CColor(0xff000000u));
     }
-    // The next draw works: a full-screen quad of the colour set.
-    R().SetClearColor(0, 0, 0, 255);
-    R().Clear();
-    R().SetColor(CColor(0xff00ff00u));
-    const std::vector<TVertexP> quad = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
-    const std::uint16_t all[] = {0, 1, 2, 3};
-    R().DrawIndexedPositions(PT_QUAD_LIST, all, sizeof all, quad);
-    EXPECT_EQ(velk_test::ReadPixel(8, 8)[1], 255);
-    EXPECT_NO_GL_ERROR();
 }
 
 // Row: DrawIndexedUserVertices with a count of 0 (null arrays allowed) draws

@@ -516,41 +516,6 @@ TEST_F(ImmediateDraw, PositionsNormalsArraysSwitchTheirArraysOffAndReadHostMemor
 
 // --- Bad input ------------------------------------------------------------------
 
-// An index past the end of the vector: the out-of-range error reaches the
-// engine with the primitive closed, so no error is pending and the next draw works.
-TEST_F(ImmediateDraw, IndexPastTheEndThrowsWithThePrimitiveClosed)
-{
-    const std::vector<Point> big = {{-1, -1}, {3, -1}, {-1, 3}};
-    const std::uint16_t indices[] = {0, 1, 3, 2};
-    struct Variant {
-        const char* name;
-        std::function<void(IRenderer&)> draw;
-    } variants[] = {
-        {"DrawIndexedPositions",
-         [&](IRenderer& r) { r.DrawIndexedPositions(PT_TRIANGLE_LIST, indices, 8, ToP(big)); }},
-        {"DrawIndexedPositionsNormals",
-         [&](IRenderer& r) { r.DrawIndexedPositionsNormals(PT_TRIANGLE_LIST, indices, 8, ToPN(big, 0, 0, 1)); }},
-        {"DrawIndexedPositionsTexCoords",
-         [&](IRenderer& r) { r.DrawIndexedPositionsTexCoords(PT_TRIANGLE_LIST, indices, 8, ToPCT(big, 0)); }},
-    };
-    for (const Variant& variant : variants) {
-        ClearWindow();
-        SetCurrentColor(kDrawn);
-        try {
-            variant.draw(R());
-            ADD_FAILURE() << variant.name << " did not throw";
-        } catch (const std::out_of_range& e) {
-            EXPECT_STREQ(e.what(), "invalid vector<T> subscript") << variant.name;
-        }
-        EXPECT_NO_GL_ERROR() << variant.name;
-        EXPECT_EQ(PixelAt(32, 24), kClear) << variant.name << ": two vertices make no triangle";
-
-        R().DrawPositions(PT_TRIANGLE_LIST, ToP(big));
-        EXPECT_NO_GL_ERROR() << variant.name;
-        EXPECT_EQ(PixelAt(32, 24), kDrawn) << variant.name << ": the next draw works";
-    }
-}
-
 // The index array's size is in bytes; an odd last byte is no index.
 TEST_F(ImmediateDraw, IndexByteSizes)
 {

@@ -21,11 +21,6 @@ void COGLDeclaration::AddElement(std::uint32_t stream, const TStreamElement& ele
         m_streams[stream].push_back(element);
 }
 
-const std::vector<TStreamElement>* COGLDeclaration::GetStreamElements(std::uint32_t stream) const
-{
-    return stream < kStreamCount ? &m_streams[stream] : nullptr;
-}
-
 IDeclaration* COGLRenderer::CreateDeclaration(const TDeclarationElement* elements, std::uint32_t count)
 {
     // Owned here until it is returned: a list that cannot grow throws, and

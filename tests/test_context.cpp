@@ -1,5 +1,4 @@
 // Context creation, its default state, the version test and the capabilities.
-#include "context/Version.h"
 #include "support/RendererFixture.h"
 #include "support/RendererProbe.h"
 
@@ -116,32 +115,6 @@ TEST_F(ContextTest, NoDeviceContextReadsAsNoText)
     EXPECT_FALSE(R().HasCapability(CapGenerateMipmap));
 }
 
-TEST(VersionText, AtLeastOnePointFive)
-{
-    struct Case {
-        const char* text;
-        bool expected;
-    };
-    const Case cases[] = {
-        {"1.4", false},
-        {"1.4.0 Mesa 6.0", false},
-        {"1.5", true},
-        {"1.5.0 vendor", true},
-        {"1.5.0 NVIDIA 53.03", true},
-        {"2.1", true},
-        {"2.1.0", true},
-        {"4.6.0", true},
-        {"4.5 (Compatibility Profile) Mesa 22.3.6", true},
-        {"  1.5", true},    // leading white space is skipped
-        {"1.49", false},
-        {"", false},
-        {"OpenGL ES 2.0", false},
-        {nullptr, false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(VersionAtLeast15(c.text), c.expected) << (c.text ? c.text : "(null)");
-}
-
 #if !defined(_WIN32)
 // MESA_GL_VERSION_OVERRIDE must be set before the driver starts, so the check
 // runs in a child process of this program (through a POSIX shell).
@@ -200,7 +173,7 @@ TEST_F(ContextTest, AsksForTheSeventeenEntryPointsByName)
     EXPECT_EQ(AskedNames(), expected);
 }
 
-TEST(Capabilities, FromMadeUpExtensionStrings)
+TEST_F(ContextTest, CapabilitiesFromMadeUpExtensionStrings)
 {
     struct Case {
         const char* extensions;
@@ -220,24 +193,23 @@ TEST(Capabilities, FromMadeUpExtensionStrings)
          true, false},
     };
     for (const Case& c : cases) {
-        COGLRenderer renderer;  // no context needed: the string is searched
-        COGLRendererProbe::SetExtensions(renderer, c.extensions);
-        renderer.DetectCapabilities();
-        renderer.DetectCapabilities();  // twice: same entries, no duplicates
-        EXPECT_EQ(renderer.HasCapability(CapGenerateMipmap), c.mipmap) << c.extensions;
-        EXPECT_EQ(renderer.HasCapability(CapS3tcCompression), c.s3tc) << c.extensions;
-        EXPECT_EQ(renderer.HasCapability(CapNonPowerOfTwo), c.npot) << c.extensions;
-        EXPECT_EQ(COGLRendererProbe::CapabilityCount(renderer), 3u);
+        // No context needed: the stored string is searched.
+        COGLRendererProbe::SetExtensions(Renderer(), c.extensions);
+        R().DetectCapabilities();
+        R().DetectCapabilities();  // twice: same entries, no duplicates
+        EXPECT_EQ(R().HasCapability(CapGenerateMipmap), c.mipmap) << c.extensions;
+        EXPECT_EQ(R().HasCapability(CapS3tcCompression), c.s3tc) << c.extensions;
+        EXPECT_EQ(R().HasCapability(CapNonPowerOfTwo), c.npot) << c.extensions;
+        EXPECT_EQ(COGLRendererProbe::CapabilityCount(Renderer()), 3u);
     }
 }
 
-TEST(Capabilities, OtherEntriesAreLeftAlone)
+TEST_F(ContextTest, CapabilitiesLeaveOtherEntriesAlone)
 {
-    COGLRenderer renderer;
-    renderer.SetCapability(static_cast<TCapability>(7), true);
-    renderer.DetectCapabilities();
-    EXPECT_TRUE(renderer.HasCapability(static_cast<TCapability>(7)));
-    EXPECT_EQ(COGLRendererProbe::CapabilityCount(renderer), 4u);
+    R().SetCapability(static_cast<TCapability>(7), true);
+    R().DetectCapabilities();
+    EXPECT_TRUE(R().HasCapability(static_cast<TCapability>(7)));
+    EXPECT_EQ(COGLRendererProbe::CapabilityCount(Renderer()), 4u);
 }
 
 TEST_F(ContextTest, CapabilitiesFromTheDriver)

@@ -133,9 +133,9 @@ TEST_F(FrameTest, PresentKeepsTheFrame)
     EXPECT_NO_GL_ERROR();
 }
 
-TEST(ConvertColor, GivesABGR)
+TEST_F(FrameTest, ConvertColorGivesABGR)
 {
-    COGLRenderer renderer;  // reads nothing of the renderer and needs no context
+    IRenderer& renderer = R();
     const std::pair<std::uint32_t, std::uint32_t> cases[] = {
         {0xff000000u, 0xff000000u}, {0x80112233u, 0x80332211u}, {0x00ff0000u, 0x000000ffu}, {0xffffffffu, 0xffffffffu}};
     for (const auto& c : cases)

@@ -2,6 +2,7 @@
 // SetVertexBuffer leave, and what the draws render from buffer objects.
 #include "resources/OGLBuffer.h"
 #include "support/GLProcs.h"
+#include "support/GLState.h"
 #include "support/RendererFixture.h"
 #include "support/RendererProbe.h"
 
@@ -12,6 +13,8 @@
 
 using namespace CorvaleNS;
 using velk_test::GLProc;
+
+using velk_test::Integer;
 
 namespace {
 
@@ -28,12 +31,6 @@ TDeclarationElement E(std::int32_t stream, std::int32_t usage, std::int32_t type
     return {stream, static_cast<TDeclUsage>(usage), static_cast<TDeclType>(type)};
 }
 
-GLint Integer(GLenum name)
-{
-    GLint value = -1;
-    glGetIntegerv(name, &value);
-    return value;
-}
 
 // One client array as OpenGL holds it.
 struct Array {

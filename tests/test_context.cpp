@@ -1,4 +1,5 @@
 // Context creation, its default state, the version test and the capabilities.
+#include "support/GLState.h"
 #include "support/RendererFixture.h"
 #include "support/RendererProbe.h"
 
@@ -16,6 +17,8 @@
 using namespace CorvaleNS;
 using velk_test::RendererTest;
 
+using velk_test::Integer;
+
 namespace {
 
 class ContextTest : public RendererTest {
@@ -24,12 +27,6 @@ protected:
     COGLRenderer& Renderer() { return COGLRendererProbe::Of(R()); }
 };
 
-GLint integer(GLenum name)
-{
-    GLint value = -1;
-    glGetIntegerv(name, &value);
-    return value;
-}
 
 } // namespace
 
@@ -40,11 +37,11 @@ TEST_F(ContextTest, DefaultStateAfterCreation)
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
-    EXPECT_EQ(integer(GL_BLEND_SRC), GL_SRC_ALPHA);
-    EXPECT_EQ(integer(GL_BLEND_DST), GL_ONE_MINUS_SRC_ALPHA);
-    EXPECT_EQ(integer(GL_SHADE_MODEL), GL_SMOOTH);
-    EXPECT_EQ(integer(GL_PERSPECTIVE_CORRECTION_HINT), GL_NICEST);
-    EXPECT_EQ(integer(GL_STENCIL_CLEAR_VALUE), 0);
+    EXPECT_EQ(Integer(GL_BLEND_SRC), GL_SRC_ALPHA);
+    EXPECT_EQ(Integer(GL_BLEND_DST), GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_EQ(Integer(GL_SHADE_MODEL), GL_SMOOTH);
+    EXPECT_EQ(Integer(GL_PERSPECTIVE_CORRECTION_HINT), GL_NICEST);
+    EXPECT_EQ(Integer(GL_STENCIL_CLEAR_VALUE), 0);
     GLfloat depth = -1;
     glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depth);
     EXPECT_EQ(depth, 1.0f);
@@ -78,12 +75,12 @@ TEST_F(ContextTest, DefaultStateAfterCreation)
 TEST_F(ContextTest, PixelFormatIsTheClosestTheDriverHas)
 {
     ASSERT_TRUE(R().CreateContext(m_dc, 0));
-    EXPECT_EQ(integer(GL_DEPTH_BITS), 24);
-    EXPECT_EQ(integer(GL_STENCIL_BITS), 8);
+    EXPECT_EQ(Integer(GL_DEPTH_BITS), 24);
+    EXPECT_EQ(Integer(GL_STENCIL_BITS), 8);
 #if defined(_WIN32)
-    EXPECT_EQ(integer(GL_DOUBLEBUFFER), 1);  // a window: front and back
+    EXPECT_EQ(Integer(GL_DOUBLEBUFFER), 1);  // a window: front and back
 #else
-    EXPECT_EQ(integer(GL_DOUBLEBUFFER), 0);  // a pbuffer: one buffer for front and back
+    EXPECT_EQ(Integer(GL_DOUBLEBUFFER), 0);  // a pbuffer: one buffer for front and back
 #endif
 }
 

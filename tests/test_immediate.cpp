@@ -1,6 +1,7 @@
 // Immediate and user-memory draws on the driver: what each draw renders, the
 // state it leaves, and the bad input it survives.
 #include "support/GLProcs.h"
+#include "support/GLState.h"
 #include "support/RendererFixture.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,10 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+using velk_test::Floats;
+using velk_test::Integer;
+using velk_test::Pointer;
 
 namespace {
 
@@ -130,26 +135,6 @@ std::string Text(Rgb c)
     return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ")";
 }
 
-std::array<float, 4> Floats(GLenum name)
-{
-    std::array<float, 4> v{};
-    glGetFloatv(name, v.data());
-    return v;
-}
-
-GLint Integer(GLenum name)
-{
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
-}
-
-const GLvoid* Pointer(GLenum name)
-{
-    GLvoid* p = nullptr;
-    glGetPointerv(name, &p);
-    return p;
-}
 
 const Rgb kClear = {0, 0, 128};
 const Rgb kDrawn = {51, 153, 255};

@@ -1,6 +1,7 @@
 // Matrix stacks: model-view, projection and the texture matrices of units 0
 // to 3, read back from OpenGL.
 #include "support/GLProcs.h"
+#include "support/GLState.h"
 #include "support/RendererFixture.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 
 using namespace CorvaleNS;
 using velk_test::RendererTest;
+
+using velk_test::Integer;
 
 namespace {
 
@@ -56,12 +59,6 @@ const Kind kKinds[] = {
     {MATRIX_TEXTURE2, GL_TEXTURE, 2},      {MATRIX_TEXTURE3, GL_TEXTURE, 3},
 };
 
-GLint integer(GLenum name)
-{
-    GLint v = -1;
-    glGetIntegerv(name, &v);
-    return v;
-}
 
 class MatrixTest : public RendererTest {
 protected:
@@ -75,7 +72,7 @@ protected:
     Matrix Top(const Kind& k)
     {
         Matrix m{};
-        GLint unit = integer(GL_ACTIVE_TEXTURE);
+        GLint unit = Integer(GL_ACTIVE_TEXTURE);
         if (k.unit >= 0)
             activeTexture(GL_TEXTURE0 + k.unit);
         const GLenum query = k.mode == GL_MODELVIEW    ? GL_MODELVIEW_MATRIX
@@ -104,8 +101,8 @@ TEST_F(MatrixTest, LoadSelectsModeAndUnitAndEachStackKeepsItsOwn)
         const Matrix m = sample(k.kind);
         R().LoadMatrix(k.kind, m.data());
         EXPECT_NO_GL_ERROR();
-        EXPECT_EQ(integer(GL_MATRIX_MODE), static_cast<GLint>(k.mode));
-        EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), static_cast<GLint>(GL_TEXTURE0 + (k.unit >= 0 ? k.unit : 2)));
+        EXPECT_EQ(Integer(GL_MATRIX_MODE), static_cast<GLint>(k.mode));
+        EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE), static_cast<GLint>(GL_TEXTURE0 + (k.unit >= 0 ? k.unit : 2)));
     }
     for (const Kind& k : kKinds) {
         SCOPED_TRACE(name(k));
@@ -125,9 +122,9 @@ TEST_F(MatrixTest, GetMatrixLeavesTheModeAndReadsTheIdentityOfAnUntouchedUnit)
         Matrix out{};
         R().GetMatrix(k.kind, out.data());
         EXPECT_EQ(out, kIdentity);  // a fresh context: every stack holds the identity
-        EXPECT_EQ(integer(GL_MATRIX_MODE), GL_PROJECTION);
+        EXPECT_EQ(Integer(GL_MATRIX_MODE), GL_PROJECTION);
         if (k.unit >= 0) {
-            EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), static_cast<GLint>(GL_TEXTURE0 + k.unit));
+            EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE), static_cast<GLint>(GL_TEXTURE0 + k.unit));
         }
     }
     EXPECT_NO_GL_ERROR();
@@ -141,7 +138,7 @@ TEST_F(MatrixTest, MultiplyOnTheRight)
         R().LoadMatrix(k.kind, a.data());
         R().MultMatrix(k.kind, b.data());
         EXPECT_NO_GL_ERROR();
-        EXPECT_EQ(integer(GL_MATRIX_MODE), static_cast<GLint>(k.mode));
+        EXPECT_EQ(Integer(GL_MATRIX_MODE), static_cast<GLint>(k.mode));
         const Matrix got = Top(k), want = product(a, b);
         for (int i = 0; i < 16; ++i)
             EXPECT_NEAR(got[i], want[i], 1e-4 * (1.0 + std::abs(want[i]))) << i;
@@ -162,7 +159,7 @@ TEST_F(MatrixTest, PushLoadPopRestores)
             activeTexture(GL_TEXTURE0);  // and its unit
         R().PopMatrix(k.kind);
         EXPECT_NO_GL_ERROR();
-        EXPECT_EQ(integer(GL_MATRIX_MODE), static_cast<GLint>(k.mode));
+        EXPECT_EQ(Integer(GL_MATRIX_MODE), static_cast<GLint>(k.mode));
         EXPECT_EQ(Top(k), before);
     }
 }
@@ -184,20 +181,20 @@ TEST_F(MatrixTest, MultAndPushSelectTheirModeAndUnitThemselves)
         glMatrixMode(otherMode);
         activeTexture(otherUnit);
         R().MultMatrix(k.kind, m.data());
-        EXPECT_EQ(integer(GL_MATRIX_MODE), static_cast<GLint>(k.mode));
+        EXPECT_EQ(Integer(GL_MATRIX_MODE), static_cast<GLint>(k.mode));
         if (k.unit >= 0) {
-            EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), static_cast<GLint>(GL_TEXTURE0 + k.unit));
+            EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE), static_cast<GLint>(GL_TEXTURE0 + k.unit));
         }
         EXPECT_EQ(Top(k), m);  // the identity of a fresh stack, times m
 
         glMatrixMode(otherMode);
         activeTexture(otherUnit);
         R().PushMatrix(k.kind);
-        EXPECT_EQ(integer(GL_MATRIX_MODE), static_cast<GLint>(k.mode));
+        EXPECT_EQ(Integer(GL_MATRIX_MODE), static_cast<GLint>(k.mode));
         if (k.unit >= 0) {
-            EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), static_cast<GLint>(GL_TEXTURE0 + k.unit));
+            EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE), static_cast<GLint>(GL_TEXTURE0 + k.unit));
         }
-        EXPECT_EQ(integer(depth), 2);
+        EXPECT_EQ(Integer(depth), 2);
         R().PopMatrix(k.kind);
         EXPECT_NO_GL_ERROR();
     }
@@ -233,12 +230,12 @@ TEST_F(MatrixTest, KindsOutsideTheTableDoNothing)
         R().GetMatrix(kind, out.data());
         EXPECT_NO_GL_ERROR();
         EXPECT_EQ(out, untouched);
-        EXPECT_EQ(integer(GL_MATRIX_MODE), GL_PROJECTION);
-        EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), GL_TEXTURE1);
+        EXPECT_EQ(Integer(GL_MATRIX_MODE), GL_PROJECTION);
+        EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE), GL_TEXTURE1);
         for (const Kind& k : kKinds)
             EXPECT_EQ(Top(k), kIdentity) << name(k);
-        EXPECT_EQ(integer(GL_MODELVIEW_STACK_DEPTH), 1);
-        EXPECT_EQ(integer(GL_PROJECTION_STACK_DEPTH), 1);
+        EXPECT_EQ(Integer(GL_MODELVIEW_STACK_DEPTH), 1);
+        EXPECT_EQ(Integer(GL_PROJECTION_STACK_DEPTH), 1);
     }
 }
 
@@ -254,8 +251,8 @@ TEST_F(MatrixTest, TextureKindWithoutMultitextureSelectsNoUnit)
     Matrix out{};
     R().GetMatrix(MATRIX_TEXTURE3, out.data());
     EXPECT_NO_GL_ERROR();
-    EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
-    EXPECT_EQ(integer(GL_MATRIX_MODE), GL_TEXTURE);
+    EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+    EXPECT_EQ(Integer(GL_MATRIX_MODE), GL_TEXTURE);
     EXPECT_EQ(out, m);  // unit 0's matrix, the one just loaded
     EXPECT_EQ(Top(kKinds[MATRIX_TEXTURE0]), m);
     EXPECT_EQ(Top(kKinds[MATRIX_TEXTURE2]), kIdentity);

@@ -1,4 +1,5 @@
 // Stencil and volume pass presets: the state each leaves, and what they draw.
+#include "support/GLState.h"
 #include "support/RendererFixture.h"
 #include "support/RendererProbe.h"
 
@@ -12,16 +13,12 @@
 using namespace CorvaleNS;
 using velk_test::RendererTest;
 
+using velk_test::Integer;
+
 namespace {
 
 using State = std::map<std::string, GLint>;
 
-GLint integer(GLenum name)
-{
-    GLint v = -1;
-    glGetIntegerv(name, &v);
-    return v;
-}
 
 GLint colourMaskBits()
 {
@@ -37,19 +34,19 @@ State snapshot(IRenderer& r)
     return {
         {"depth test", glIsEnabled(GL_DEPTH_TEST)},
         {"m_depthTest", COGLRendererProbe::DepthTest(COGLRendererProbe::Of(r))},
-        {"depth func", integer(GL_DEPTH_FUNC)},
-        {"depth mask", integer(GL_DEPTH_WRITEMASK)},
+        {"depth func", Integer(GL_DEPTH_FUNC)},
+        {"depth mask", Integer(GL_DEPTH_WRITEMASK)},
         {"colour mask", colourMaskBits()},
         {"stencil test", glIsEnabled(GL_STENCIL_TEST)},
-        {"stencil func", integer(GL_STENCIL_FUNC)},
-        {"stencil ref", integer(GL_STENCIL_REF)},
-        {"stencil value mask", integer(GL_STENCIL_VALUE_MASK)},
-        {"stencil fail", integer(GL_STENCIL_FAIL)},
-        {"stencil depth-fail", integer(GL_STENCIL_PASS_DEPTH_FAIL)},
-        {"stencil depth-pass", integer(GL_STENCIL_PASS_DEPTH_PASS)},
-        {"cull face", integer(GL_CULL_FACE_MODE)},
+        {"stencil func", Integer(GL_STENCIL_FUNC)},
+        {"stencil ref", Integer(GL_STENCIL_REF)},
+        {"stencil value mask", Integer(GL_STENCIL_VALUE_MASK)},
+        {"stencil fail", Integer(GL_STENCIL_FAIL)},
+        {"stencil depth-fail", Integer(GL_STENCIL_PASS_DEPTH_FAIL)},
+        {"stencil depth-pass", Integer(GL_STENCIL_PASS_DEPTH_PASS)},
+        {"cull face", Integer(GL_CULL_FACE_MODE)},
         {"culling", glIsEnabled(GL_CULL_FACE)},
-        {"stencil write mask", integer(GL_STENCIL_WRITEMASK)},
+        {"stencil write mask", Integer(GL_STENCIL_WRITEMASK)},
     };
 }
 
@@ -226,7 +223,7 @@ TEST_F(PresetDrawTest, ClearStencilClearsOnlyTheStencilBuffer)
 
     R().ClearStencil();
     EXPECT_NO_GL_ERROR();
-    EXPECT_EQ(integer(GL_STENCIL_CLEAR_VALUE), 0);
+    EXPECT_EQ(Integer(GL_STENCIL_CLEAR_VALUE), 0);
     EXPECT_EQ(readStencil(m_width, m_height), std::vector<std::uint8_t>(colour.size() / 4, 0));
     EXPECT_EQ(velk_test::ReadPixels(m_width, m_height), colour);
     EXPECT_EQ(readDepth(m_width, m_height), depth);

@@ -2,6 +2,7 @@
 // combiner state per unit, and quads drawn through the combiners.
 #include "resources/OGLTexture.h"
 #include "support/GLProcs.h"
+#include "support/GLState.h"
 #include "support/RendererFixture.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@ using namespace CorvaleNS;
 using velk_test::GLProc;
 using velk_test::RendererTest;
 
+using velk_test::Integer;
+
 namespace {
 
 constexpr int kUnits = 4;
@@ -26,12 +29,6 @@ struct TextureDeleter {
 };
 using Texture = std::unique_ptr<ITextureBase, TextureDeleter>;
 
-GLint integer(GLenum name)
-{
-    GLint value = -1;
-    glGetIntegerv(name, &value);
-    return value;
-}
 
 GLuint nameOf(ITextureBase* texture)
 {
@@ -98,13 +95,13 @@ protected:
     // Every unit's state; leaves the active unit as it was.
     std::array<UnitState, kUnits> Units()
     {
-        const GLint active = integer(GL_ACTIVE_TEXTURE_ARB);
+        const GLint active = Integer(GL_ACTIVE_TEXTURE_ARB);
         std::array<UnitState, kUnits> units;
         for (int u = 0; u < kUnits; ++u) {
             SelectUnit(u);
             UnitState& s = units[u];
             s.enabled = glIsEnabled(GL_TEXTURE_2D);
-            s.binding = integer(GL_TEXTURE_BINDING_2D);
+            s.binding = Integer(GL_TEXTURE_BINDING_2D);
             for (std::size_t i = 0; i < kEnvCount; ++i)
                 glGetTexEnviv(GL_TEXTURE_ENV, kEnvNames[i], &s.env[i]);
             glGetTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, s.color.data());
@@ -166,7 +163,7 @@ TEST_F(StageTest, BindingsAndEnablesPerUnit)
         else
             R().BindTexture(step.stage, texture);
         EXPECT_NO_GL_ERROR();
-        EXPECT_EQ(integer(GL_ACTIVE_TEXTURE_ARB), static_cast<GLint>(GL_TEXTURE0_ARB + step.active));
+        EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE_ARB), static_cast<GLint>(GL_TEXTURE0_ARB + step.active));
         const auto units = Units();
         for (int u = 0; u < kUnits; ++u) {
             SCOPED_TRACE(testing::Message() << "unit " << u);
@@ -217,7 +214,7 @@ TEST_F(StageTest, CombineStatePerUnit)
 
         R().SetTextureCombine(c.stage, c.op, c.input0, c.input1, constant);
         EXPECT_NO_GL_ERROR();
-        EXPECT_EQ(integer(GL_ACTIVE_TEXTURE_ARB), static_cast<GLint>(GL_TEXTURE0_ARB + c.stage));
+        EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE_ARB), static_cast<GLint>(GL_TEXTURE0_ARB + c.stage));
 
         UnitState& s = model[c.stage];
         s.enabled = true;  // the stage it programs, not the unit active on entry
@@ -253,7 +250,7 @@ TEST_F(StageTest, CombineValuesOutsideTheTablesDoNothing)
         R().SetTextureCombine(2, static_cast<TCombineOp>(c.op), static_cast<TCombineArg>(c.input0),
                               static_cast<TCombineArg>(c.input1), CColor(0xffffffffu));
         EXPECT_NO_GL_ERROR();
-        EXPECT_EQ(integer(GL_ACTIVE_TEXTURE_ARB), static_cast<GLint>(GL_TEXTURE0_ARB));
+        EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE_ARB), static_cast<GLint>(GL_TEXTURE0_ARB));
         EXPECT_EQ(Units(), before);
     }
 }
@@ -267,7 +264,7 @@ TEST_F(StageTest, MissingUnitSelectionActsOnTheActiveUnit)
     EXPECT_NO_GL_ERROR();
     // Nothing selected another unit: both reached unit 0.
     const auto units = Units();
-    EXPECT_EQ(integer(GL_ACTIVE_TEXTURE_ARB), static_cast<GLint>(GL_TEXTURE0_ARB));
+    EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE_ARB), static_cast<GLint>(GL_TEXTURE0_ARB));
     EXPECT_TRUE(units[0].enabled);
     EXPECT_EQ(units[0].binding, static_cast<GLint>(nameOf(texture.get())));
     EXPECT_EQ(units[0].env[envIndex(GL_COMBINE_RGB_ARB)], GL_ADD);

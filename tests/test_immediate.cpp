@@ -558,7 +558,7 @@ TEST_F(ImmediateDraw, TypeAbove7DrawsNothing)
             variant.draw(R(), static_cast<TPrimitiveType>(type));
             EXPECT_NO_GL_ERROR() << variant.name << " type " << type;
             EXPECT_EQ(PixelAt(32, 24), kClear) << variant.name << " type " << type;
-            EXPECT_EQ(Floats(GL_CURRENT_NORMAL), (std::array<float, 4>{0, 0, 1, 0})) << variant.name;
+            EXPECT_EQ(Floats(GL_CURRENT_NORMAL), (std::array<float, 4>{0, 0, 1, -1})) << variant.name << " (a normal has three components)";
             EXPECT_EQ(Floats(GL_CURRENT_TEXTURE_COORDS), (std::array<float, 4>{0.25f, 0.5f, 0, 1})) << variant.name;
         }
 }

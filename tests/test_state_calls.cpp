@@ -63,7 +63,7 @@ TEST(StateCalls, ValuesOutsideTheTablesIssueNothing)
 
 namespace {
 
-struct PresetCalls {
+struct PresetSequence {
     const char* op;
     Calls calls;
 };
@@ -73,7 +73,7 @@ const Calls kVolumeIncrement = {"glDepthMask(GL_FALSE)", "glEnable(GL_STENCIL_TE
 // Two calls only: the rest stays as the increment left it.
 const Calls kVolumeDecrement = {"glStencilOp(GL_KEEP, GL_KEEP, GL_DECR)", "glCullFace(GL_FRONT)"};
 
-const PresetCalls kPresets[] = {
+const PresetSequence kPresets[] = {
     {"ClearStencil", {"glClearStencil(0)", "glClear(GL_STENCIL_BUFFER_BIT)"}},
     {"BeginStencilMask",
      {"glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE)", "glDepthMask(GL_FALSE)", "glStencilFunc(GL_ALWAYS, 1, 1)",
@@ -102,22 +102,22 @@ const PresetCalls kPresets[] = {
       "glDisable(GL_DEPTH_TEST)", "glCullFace(GL_BACK)"}},
 };
 
-void PrintTo(const PresetCalls& preset, std::ostream* os)
+void PrintTo(const PresetSequence& preset, std::ostream* os)
 {
     *os << preset.op;
 }
 
-class PresetCallsTest : public ::testing::TestWithParam<PresetCalls> {};
+class PresetCalls : public ::testing::TestWithParam<PresetSequence> {};
 
 } // namespace
 
-TEST_P(PresetCallsTest, ExactSequence)
+TEST_P(PresetCalls, ExactSequence)
 {
     EXPECT_EQ(TraceScenario(std::string("preset_") + GetParam().op), GetParam().calls);
 }
 
-INSTANTIATE_TEST_SUITE_P(Presets, PresetCallsTest, ::testing::ValuesIn(kPresets),
-                         [](const ::testing::TestParamInfo<PresetCalls>& info) { return std::string(info.param.op); });
+INSTANTIATE_TEST_SUITE_P(Presets, PresetCalls, ::testing::ValuesIn(kPresets),
+                         [](const ::testing::TestParamInfo<PresetSequence>& info) { return std::string(info.param.op); });
 
 TEST(StateCalls, FrontAndBackVolumePassesIssueTheSameCalls)
 {

@@ -13,6 +13,7 @@ set(VELK_WINDOWS_SKIPPED_CASES
   # in the DLL cannot reach the host's handler and the runtime terminates.
   ImmediateDraw.IndexPastTheEndThrowsWithThePrimitiveClosed
   ImmediateDraw.IndexByteSizes
+  HostPlugin.LoadPluginThatThrowsLeavesTheLibraryClosed
   # Wine keeps the earlier context current after a failed wglMakeCurrent;
   # Windows, and the Linux stand-in with it, leaves none current.
   PlatformContexts.FailedMakeCurrentLeavesNoContextCurrent

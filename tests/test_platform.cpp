@@ -141,6 +141,35 @@ TEST(PlatformPixelFormats, ChoosesAsWindowsDriversDo)
     }
 }
 
+// On screen (an X11 window on Linux) the same request gets the same format.
+TEST(PlatformPixelFormats, ScreenWindowGetsEightBitsPerChannelToo)
+{
+    HWND window = CreateScreenWindow(32, 16, "pixel format");
+    if (window == nullptr)
+        GTEST_SKIP() << "no display";
+    HDC dc = GetDC(window);
+    const PIXELFORMATDESCRIPTOR pfd = request();
+    const int format = ChoosePixelFormat(dc, &pfd);
+    PIXELFORMATDESCRIPTOR got{};
+    ASSERT_GT(DescribePixelFormat(dc, format, sizeof got, &got), 0);
+    EXPECT_EQ(got.cColorBits, 32);
+    EXPECT_EQ(got.cAlphaBits, 8);
+    EXPECT_EQ(got.cDepthBits, 24);
+    EXPECT_EQ(got.cStencilBits, 8);
+    ASSERT_TRUE(SetPixelFormat(dc, format, &pfd));
+    HGLRC context = wglCreateContext(dc);
+    ASSERT_TRUE(wglMakeCurrent(dc, context));
+    for (GLenum bits : {GL_RED_BITS, GL_GREEN_BITS, GL_BLUE_BITS, GL_ALPHA_BITS}) {
+        GLint value = -1;
+        glGetIntegerv(bits, &value);
+        EXPECT_EQ(value, 8) << std::hex << bits;
+    }
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(context);
+    ReleaseDC(window, dc);
+    DestroyWindow(window);
+}
+
 // A memory device context takes no window pixel format, so no context.
 TEST(PlatformPixelFormats, MemoryDeviceContextTakesNoWindowFormat)
 {

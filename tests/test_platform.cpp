@@ -226,8 +226,10 @@ TEST(PlatformContexts, CreateMakeCurrentSwapDelete)
     HGLRC context = wglCreateContext(dc);
     ASSERT_NE(context, nullptr);
     EXPECT_EQ(wglGetProcAddress("glBindBufferARB"), nullptr);  // no context current yet
+    EXPECT_EQ(wglGetCurrentDC(), nullptr);
     ASSERT_TRUE(wglMakeCurrent(dc, context));
     EXPECT_EQ(wglGetCurrentContext(), context);
+    EXPECT_EQ(wglGetCurrentDC(), dc);
     EXPECT_NE(glGetString(GL_VERSION), nullptr);
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -237,6 +239,7 @@ TEST(PlatformContexts, CreateMakeCurrentSwapDelete)
     EXPECT_NE(wglGetProcAddress("glBindBufferARB"), nullptr);
     EXPECT_TRUE(wglMakeCurrent(nullptr, nullptr));
     EXPECT_EQ(wglGetCurrentContext(), nullptr);
+    EXPECT_EQ(wglGetCurrentDC(), nullptr);
     EXPECT_FALSE(wglMakeCurrent(nullptr, nullptr));  // nothing left to release
     EXPECT_TRUE(wglDeleteContext(context));
     EXPECT_FALSE(wglDeleteContext(context));

@@ -46,6 +46,7 @@ struct Context {
     EGLContext context = EGL_NO_CONTEXT;
     int format = 0;                     // the pixel format it was made for
     std::thread::id thread;             // the thread it is current on, if any
+    HDC dc = nullptr;                   // ... with this device context
 };
 
 struct State {
@@ -238,8 +239,10 @@ void releaseCurrentRecord(State& s)
 {
     const std::thread::id self = std::this_thread::get_id();
     for (auto& entry : s.contexts)
-        if (entry.second.thread == self)
+        if (entry.second.thread == self) {
             entry.second.thread = std::thread::id();
+            entry.second.dc = nullptr;
+        }
 }
 
 // Leaves this thread with no current context.
@@ -484,7 +487,7 @@ VELK_PLATFORM_API HGLRC wglCreateContext(HDC dc)
     if (context == EGL_NO_CONTEXT)
         return nullptr;
     HGLRC handle = newHandle<HGLRC>(s);
-    s.contexts[handle] = Context{it->second.display, context, format, std::thread::id()};
+    s.contexts[handle] = Context{it->second.display, context, format, std::thread::id(), nullptr};
     return handle;
 }
 
@@ -520,6 +523,7 @@ VELK_PLATFORM_API BOOL wglMakeCurrent(HDC dc, HGLRC context)
         return FALSE;
     }
     c->second.thread = std::this_thread::get_id();
+    c->second.dc = dc;
     return TRUE;
 }
 
@@ -556,8 +560,12 @@ VELK_PLATFORM_API HGLRC wglGetCurrentContext()
 
 VELK_PLATFORM_API HDC wglGetCurrentDC()
 {
-    // Device contexts are not tracked per thread; the current context is
-    // what callers need to know.
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    const std::thread::id self = std::this_thread::get_id();
+    for (const auto& entry : s.contexts)
+        if (entry.second.thread == self)
+            return entry.second.dc;
     return nullptr;
 }
 

@@ -509,7 +509,9 @@ VELK_PLATFORM_API BOOL wglMakeCurrent(HDC dc, HGLRC context)
     // Windows: a stale handle, a device context without the context's pixel
     // format (none set yet, or another one), a context current on another
     // thread.
+    // Pixel formats are numbered per display (headless and X11 lists).
     const bool usable = c != s.contexts.end() && d != s.dcs.end() && d->second.window != nullptr &&
+                        d->second.display == c->second.display &&
                         s.windows[d->second.window].format == c->second.format &&
                         (c->second.thread == std::thread::id() || c->second.thread == std::this_thread::get_id());
     if (!usable) {

@@ -12,17 +12,9 @@ set(VELK_LINUX_ONLY_TESTS test_plugin)
 # that leave the plug-in reach the host there too, now that every module
 # shares the compiler's runtime DLLs: those cases run.)
 set(VELK_WINDOWS_SKIPPED_CASES
-  # A memory device context takes no window pixel format on Windows, so no
-  # context can be made on it (the Linux stand-in allows it).
-  NoContextTest.ShutdownDeletesADeviceContextWithoutWindow
-  NoContextTest.DestructionAfterShutdownReleasesNothingAgain
-  # The Linux stand-in's own answers where Windows answers otherwise: DeleteDC
-  # of a window's device context succeeds there, wglMakeCurrent(NULL, NULL)
-  # with no current context fails, and wglGetProcAddress without a current
-  # context gives null.
-  PlatformDeviceContexts.WindowAndMemoryContexts
-  PlatformContexts.CreateMakeCurrentSwapDelete
-  PlatformHooks.ProcAddressHookCanHideAnEntryPoint
+  # Wine keeps the earlier context current after a failed wglMakeCurrent;
+  # Windows, and the Linux stand-in with it, leaves none current.
+  PlatformContexts.FailedMakeCurrentLeavesNoContextCurrent
 )
 
 function(velk_windows_test_sources list_var)

@@ -162,14 +162,16 @@ TEST_F(FrameTest, ShutdownGivesTheWindowsDeviceContextBack)
     EXPECT_EQ(R().GetDescription(), "OpenGL ");  // no context, no text
 }
 
+// A memory device context takes no window pixel format: no rendering context
+// is made on it, and Shutdown deletes the device context alone.
 TEST_F(NoContextTest, ShutdownDeletesADeviceContextWithoutWindow)
 {
     HDC memory = CreateCompatibleDC(nullptr);
-    ASSERT_TRUE(R().CreateContext(memory, 1));
+    EXPECT_FALSE(R().CreateContext(memory, 1));
+    EXPECT_EQ(COGLRendererProbe::RenderContext(COGLRendererProbe::Of(R())), nullptr);
     R().Shutdown();
-    ASSERT_EQ(MessageBoxes().size(), 2u);
-    expectBox(0, "wglMakeCurrent(NULL, NULL)", "COGLRenderer", MB_OK);
-    expectBox(1, kDeviceContextDeleted, "3D", MB_OK | MB_ICONINFORMATION);
+    ASSERT_EQ(MessageBoxes().size(), 1u);
+    expectBox(0, kDeviceContextDeleted, "3D", MB_OK | MB_ICONINFORMATION);
     EXPECT_FALSE(DeleteDC(memory));  // deleted once, by Shutdown
 }
 
@@ -209,14 +211,14 @@ TEST_F(FrameTest, ShutdownTwiceShowsNothingTheSecondTime)
 TEST_F(NoContextTest, DestructionAfterShutdownReleasesNothingAgain)
 {
     HDC memory = CreateCompatibleDC(nullptr);
-    ASSERT_TRUE(R().CreateContext(memory, 1));
+    R().CreateContext(memory, 1);  // no rendering context on a memory device context
     R().Shutdown();
     // A new device context: were the destructor to delete the old handle
     // again, nothing of this one must change.
     HDC other = CreateCompatibleDC(nullptr);
     m_plugin.reset();  // UnloadPlugin: the host deletes the renderer
     EXPECT_TRUE(DeleteDC(other));
-    EXPECT_EQ(velk_test::MessageBoxes().size(), 2u);  // the destructor shows nothing
+    EXPECT_EQ(velk_test::MessageBoxes().size(), 1u);  // Shutdown's one; the destructor shows nothing
 }
 
 TEST_F(FrameTest, DestructorClearsTheCurrentDrawableThenReleases)

@@ -77,6 +77,32 @@ H newHandle(State& s)
     return reinterpret_cast<H>(s.nextHandle++);
 }
 
+// The opening of every call: the tables locked for the whole call, and a
+// handle's record looked up in them; null for a handle they do not hold, so
+// that a stale handle fails as on Windows instead of being dereferenced.
+class CLockedState {
+public:
+    CLockedState() : m_state(state()), m_lock(m_state.mutex) {}
+
+    State& operator*() { return m_state; }
+    State* operator->() { return &m_state; }
+
+    Window* Find(HWND window) { return find(m_state.windows, window); }
+    DeviceContext* Find(HDC dc) { return find(m_state.dcs, dc); }
+    Context* Find(HGLRC context) { return find(m_state.contexts, context); }
+
+private:
+    template <typename Map, typename Handle>
+    static typename Map::mapped_type* find(Map& map, Handle handle)
+    {
+        auto it = map.find(handle);
+        return it == map.end() ? nullptr : &it->second;
+    }
+
+    State& m_state;
+    std::lock_guard<std::mutex> m_lock;
+};
+
 // The RGB configurations of a display that render OpenGL into the given kind
 // of surface, in the display's order.
 std::vector<EGLConfig> openglConfigs(EGLDisplay display, EGLint surfaceBit)
@@ -279,8 +305,8 @@ extern "C" {
 
 VELK_PLATFORM_API HWND CreateOffscreenWindow(int width, int height)
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    CLockedState locked;
+    State& s = *locked;
     if (width <= 0 || height <= 0)
         return nullptr;
     EGLDisplay display = surfacelessDisplay(s);
@@ -292,8 +318,8 @@ VELK_PLATFORM_API HWND CreateOffscreenWindow(int width, int height)
 VELK_PLATFORM_API HWND CreateScreenWindow(int width, int height, const char* title)
 {
 #if defined(VELK_HAVE_X11)
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    CLockedState locked;
+    State& s = *locked;
     if (width <= 0 || height <= 0)
         return nullptr;
     EGLDisplay display = x11Display(s);
@@ -320,16 +346,16 @@ VELK_PLATFORM_API HWND CreateScreenWindow(int width, int height, const char* tit
 
 VELK_PLATFORM_API BOOL DestroyWindow(HWND window)
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    auto it = s.windows.find(window);
-    if (it == s.windows.end())
+    CLockedState locked;
+    State& s = *locked;
+    Window* record = locked.Find(window);
+    if (record == nullptr)
         return FALSE;
-    if (it->second.surface != EGL_NO_SURFACE)
-        eglDestroySurface(it->second.display, it->second.surface);
+    if (record->surface != EGL_NO_SURFACE)
+        eglDestroySurface(record->display, record->surface);
 #if defined(VELK_HAVE_X11)
-    if (it->second.screen && it->second.xwindow != 0)
-        velk_x11::DestroyWindow(velk_x11::Display(), it->second.xwindow);
+    if (record->screen && record->xwindow != 0)
+        velk_x11::DestroyWindow(velk_x11::Display(), record->xwindow);
 #endif
     for (auto dc = s.dcs.begin(); dc != s.dcs.end();) {
         if (dc->second.window == window)
@@ -337,30 +363,30 @@ VELK_PLATFORM_API BOOL DestroyWindow(HWND window)
         else
             ++dc;
     }
-    s.windows.erase(it);
+    s.windows.erase(window);
     return TRUE;
 }
 
 VELK_PLATFORM_API HDC GetDC(HWND window)
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    auto it = s.windows.find(window);
-    if (it == s.windows.end())
+    CLockedState locked;
+    State& s = *locked;
+    Window* record = locked.Find(window);
+    if (record == nullptr)
         return nullptr;
     HDC handle = newHandle<HDC>(s);
     DeviceContext& dc = s.dcs[handle];
     dc.window = window;
-    dc.display = it->second.display;
+    dc.display = record->display;
     return handle;
 }
 
 // A memory device context, as on Windows, takes none of the window pixel
-// formats (which are all this layer has): no context can be made on it.
+// formats (which are all this layer has): no context can be made on record.
 VELK_PLATFORM_API HDC CreateCompatibleDC(HDC)
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    CLockedState locked;
+    State& s = *locked;
     EGLDisplay display = surfacelessDisplay(s);
     if (display == EGL_NO_DISPLAY)
         return nullptr;
@@ -370,16 +396,16 @@ VELK_PLATFORM_API HDC CreateCompatibleDC(HDC)
 }
 
 // As on Windows, the window argument is not checked: the device context
-// says which window it belongs to. A memory device context is deleted, not
+// says which window record belongs to. A memory device context is deleted, not
 // released.
 VELK_PLATFORM_API int ReleaseDC(HWND, HDC dc)
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    auto it = s.dcs.find(dc);
-    if (it == s.dcs.end() || it->second.window == nullptr)
+    CLockedState locked;
+    State& s = *locked;
+    DeviceContext* record = locked.Find(dc);
+    if (record == nullptr || record->window == nullptr)
         return 0;
-    s.dcs.erase(it);
+    s.dcs.erase(dc);
     return 1;
 }
 
@@ -387,27 +413,26 @@ VELK_PLATFORM_API int ReleaseDC(HWND, HDC dc)
 // gone all the same.
 VELK_PLATFORM_API BOOL DeleteDC(HDC dc)
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    auto it = s.dcs.find(dc);
-    if (it == s.dcs.end())
+    CLockedState locked;
+    State& s = *locked;
+    DeviceContext* record = locked.Find(dc);
+    if (record == nullptr)
         return FALSE;
-    s.dcs.erase(it);
+    s.dcs.erase(dc);
     return TRUE;
 }
 
 VELK_PLATFORM_API HWND WindowFromDC(HDC dc)
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    auto it = s.dcs.find(dc);
-    return it == s.dcs.end() ? nullptr : it->second.window;
+    CLockedState locked;
+    DeviceContext* record = locked.Find(dc);
+    return record == nullptr ? nullptr : record->window;
 }
 
 VELK_PLATFORM_API int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* pfd)
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    CLockedState locked;
+    State& s = *locked;
     const int chosen = choosePixelFormat(s, dc, pfd);
     if (pfd != nullptr)
         s.chosen = PixelFormatRecord{s.chosen.calls + 1, dc, chosen, *pfd};
@@ -416,16 +441,16 @@ VELK_PLATFORM_API int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* pfd
 
 VELK_PLATFORM_API int DescribePixelFormat(HDC dc, int format, UINT bytes, PIXELFORMATDESCRIPTOR* pfd)
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    auto it = s.dcs.find(dc);
-    if (it == s.dcs.end())
+    CLockedState locked;
+    State& s = *locked;
+    DeviceContext* record = locked.Find(dc);
+    if (record == nullptr)
         return 0;
-    EGLConfig config = configOf(s, it->second.display, format);
+    EGLConfig config = configOf(s, record->display, format);
     if (config == nullptr)
         return 0;
     if (pfd != nullptr && bytes >= sizeof(PIXELFORMATDESCRIPTOR)) {
-        EGLDisplay d = it->second.display;
+        EGLDisplay d = record->display;
         std::memset(pfd, 0, sizeof(*pfd));
         pfd->nSize = sizeof(PIXELFORMATDESCRIPTOR);
         pfd->nVersion = 1;
@@ -440,22 +465,22 @@ VELK_PLATFORM_API int DescribePixelFormat(HDC dc, int format, UINT bytes, PIXELF
         pfd->cDepthBits = static_cast<BYTE>(attrib(d, config, EGL_DEPTH_SIZE));
         pfd->cStencilBits = static_cast<BYTE>(attrib(d, config, EGL_STENCIL_SIZE));
     }
-    return static_cast<int>(configsOf(s, it->second.display).size());
+    return static_cast<int>(configsOf(s, record->display).size());
 }
 
 VELK_PLATFORM_API BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* pfd)
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    CLockedState locked;
+    State& s = *locked;
     if (pfd != nullptr)
         s.set = PixelFormatRecord{s.set.calls + 1, dc, format, *pfd};
-    auto it = s.dcs.find(dc);
-    if (it == s.dcs.end() || it->second.window == nullptr)
+    DeviceContext* record = locked.Find(dc);
+    if (record == nullptr || record->window == nullptr)
         return FALSE;
-    EGLConfig config = configOf(s, it->second.display, format);
+    EGLConfig config = configOf(s, record->display, format);
     if (config == nullptr)
         return FALSE;
-    Window& w = s.windows[it->second.window];
+    Window& w = s.windows[record->window];
     // As on Windows, a window's pixel format is set once.
     if (w.format != 0)
         return w.format == format ? TRUE : FALSE;
@@ -473,28 +498,28 @@ VELK_PLATFORM_API BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCR
 
 VELK_PLATFORM_API HGLRC wglCreateContext(HDC dc)
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    auto it = s.dcs.find(dc);
-    if (it == s.dcs.end() || it->second.window == nullptr)
+    CLockedState locked;
+    State& s = *locked;
+    DeviceContext* record = locked.Find(dc);
+    if (record == nullptr || record->window == nullptr)
         return nullptr;
-    const int format = s.windows[it->second.window].format;
-    EGLConfig config = configOf(s, it->second.display, format);
+    const int format = s.windows[record->window].format;
+    EGLConfig config = configOf(s, record->display, format);
     if (config == nullptr)
         return nullptr;
     eglBindAPI(EGL_OPENGL_API);
-    EGLContext context = eglCreateContext(it->second.display, config, EGL_NO_CONTEXT, nullptr);
+    EGLContext context = eglCreateContext(record->display, config, EGL_NO_CONTEXT, nullptr);
     if (context == EGL_NO_CONTEXT)
         return nullptr;
     HGLRC handle = newHandle<HGLRC>(s);
-    s.contexts[handle] = Context{it->second.display, context, format, std::thread::id(), nullptr};
+    s.contexts[handle] = Context{record->display, context, format, std::thread::id(), nullptr};
     return handle;
 }
 
 VELK_PLATFORM_API BOOL wglMakeCurrent(HDC dc, HGLRC context)
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    CLockedState locked;
+    State& s = *locked;
     eglBindAPI(EGL_OPENGL_API);
     const bool hadCurrent = eglGetCurrentContext() != EGL_NO_CONTEXT;
     if (context == nullptr) {
@@ -503,54 +528,54 @@ VELK_PLATFORM_API BOOL wglMakeCurrent(HDC dc, HGLRC context)
         // device context either.
         return hadCurrent || dc != nullptr ? TRUE : FALSE;
     }
-    auto c = s.contexts.find(context);
-    auto d = s.dcs.find(dc);
+    Context* c = locked.Find(context);
+    DeviceContext* d = locked.Find(dc);
     // On every failure the thread is left with no current context, as on
     // Windows: a stale handle, a device context without the context's pixel
     // format (none set yet, or another one), a context current on another
     // thread.
     // Pixel formats are numbered per display (headless and X11 lists).
-    const bool usable = c != s.contexts.end() && d != s.dcs.end() && d->second.window != nullptr &&
-                        d->second.display == c->second.display &&
-                        s.windows[d->second.window].format == c->second.format &&
-                        (c->second.thread == std::thread::id() || c->second.thread == std::this_thread::get_id());
+    const bool usable = c != nullptr && d != nullptr && d->window != nullptr &&
+                        d->display == c->display &&
+                        s.windows[d->window].format == c->format &&
+                        (c->thread == std::thread::id() || c->thread == std::this_thread::get_id());
     if (!usable) {
         releaseCurrent(s);
         return FALSE;
     }
-    const EGLSurface surface = s.windows[d->second.window].surface;
+    const EGLSurface surface = s.windows[d->window].surface;
     releaseCurrentRecord(s);
-    if (!eglMakeCurrent(c->second.display, surface, surface, c->second.context)) {
+    if (!eglMakeCurrent(c->display, surface, surface, c->context)) {
         releaseCurrent(s);
         return FALSE;
     }
-    c->second.thread = std::this_thread::get_id();
-    c->second.dc = dc;
+    c->thread = std::this_thread::get_id();
+    c->dc = dc;
     return TRUE;
 }
 
 VELK_PLATFORM_API BOOL wglDeleteContext(HGLRC context)
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    auto it = s.contexts.find(context);
-    if (it == s.contexts.end())
+    CLockedState locked;
+    State& s = *locked;
+    Context* record = locked.Find(context);
+    if (record == nullptr)
         return FALSE;
     // As on Windows: a context current on another thread is not deleted, one
     // current on this thread is made not current first.
-    if (it->second.thread != std::thread::id() && it->second.thread != std::this_thread::get_id())
+    if (record->thread != std::thread::id() && record->thread != std::this_thread::get_id())
         return FALSE;
-    if (it->second.thread == std::this_thread::get_id())
+    if (record->thread == std::this_thread::get_id())
         releaseCurrent(s);
-    eglDestroyContext(it->second.display, it->second.context);
-    s.contexts.erase(it);
+    eglDestroyContext(record->display, record->context);
+    s.contexts.erase(context);
     return TRUE;
 }
 
 VELK_PLATFORM_API HGLRC wglGetCurrentContext()
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    CLockedState locked;
+    State& s = *locked;
     EGLContext current = eglGetCurrentContext();
     if (current == EGL_NO_CONTEXT)
         return nullptr;
@@ -562,8 +587,8 @@ VELK_PLATFORM_API HGLRC wglGetCurrentContext()
 
 VELK_PLATFORM_API HDC wglGetCurrentDC()
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    CLockedState locked;
+    State& s = *locked;
     const std::thread::id self = std::this_thread::get_id();
     for (const auto& entry : s.contexts)
         if (entry.second.thread == self)
@@ -573,12 +598,12 @@ VELK_PLATFORM_API HDC wglGetCurrentDC()
 
 VELK_PLATFORM_API BOOL SwapBuffers(HDC dc)
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    auto d = s.dcs.find(dc);
-    if (d == s.dcs.end() || d->second.window == nullptr)
+    CLockedState locked;
+    State& s = *locked;
+    DeviceContext* d = locked.Find(dc);
+    if (d == nullptr || d->window == nullptr)
         return FALSE;
-    const Window& w = s.windows[d->second.window];
+    const Window& w = s.windows[d->window];
     if (w.surface == EGL_NO_SURFACE)
         return FALSE;
     const BOOL swapped = eglSwapBuffers(w.display, w.surface) ? TRUE : FALSE;
@@ -607,15 +632,15 @@ VELK_PLATFORM_API PROC wglGetProcAddress(LPCSTR name)
 
 VELK_PLATFORM_API void SetProcAddressHook(ProcAddressHook hook)
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    CLockedState locked;
+    State& s = *locked;
     s.procHook = hook;
 }
 
 VELK_PLATFORM_API PixelFormatRecord GetPixelFormatRecord(int call)
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    CLockedState locked;
+    State& s = *locked;
     if (call == PIXEL_FORMAT_CHOOSE)
         return s.chosen;
     if (call == PIXEL_FORMAT_SET)
@@ -655,8 +680,8 @@ VELK_PLATFORM_API std::size_t Cp1252ToUtf8(const char* text, char* out, std::siz
 
 VELK_PLATFORM_API void SetMessageBoxHandler(MessageBoxHandler handler)
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    CLockedState locked;
+    State& s = *locked;
     s.messageBoxHandler = handler;
 }
 

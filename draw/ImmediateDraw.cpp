@@ -13,6 +13,12 @@ namespace CorvaleNS {
 
 namespace {
 
+// Whether the type is one of the three line types, which carry no normals.
+bool IsLineType(TPrimitiveType type)
+{
+    return type == PT_LINE_LIST || type == PT_LINE_STRIP || type == PT_LINE_LOOP;
+}
+
 // The vertex an engine index names. An index at or past the end closes the
 // open primitive before the out-of-range error leaves, so that OpenGL is not
 // left inside glBegin: the next draw works and no error is pending.

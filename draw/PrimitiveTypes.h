@@ -39,10 +39,4 @@ inline std::uint32_t PrimitiveVertexCount(const TPrimitiveRule& rule, std::uint3
     return rule.perPrimitive * count + rule.extra;
 }
 
-// Whether the type is one of the three line types, which carry no normals.
-inline bool IsLineType(TPrimitiveType type)
-{
-    return type == PT_LINE_LIST || type == PT_LINE_STRIP || type == PT_LINE_LOOP;
-}
-
 } // namespace CorvaleNS

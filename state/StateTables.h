@@ -76,13 +76,6 @@ inline constexpr TMatrixRow kMatrixModes[] = {
 };
 static_assert(std::size(kMatrixModes) == MATRIX_TEXTURE3 + 1, "one matrix mode per TMatrixKind");
 
-// The texture unit whose matrix a kind names, counted from GL_TEXTURE0_ARB;
-// -1 for the model-view and projection kinds, which select no unit.
-constexpr std::int32_t MatrixTextureUnit(TMatrixKind kind)
-{
-    return kind >= MATRIX_TEXTURE0 ? kind - MATRIX_TEXTURE0 : -1;
-}
-
 // TCombineOp -> the half of the combiner it programs (colour or alpha, with
 // the texture-environment names of that half) and its function.
 struct TCombineHalf {

@@ -4,7 +4,8 @@
 # installed minimal_host, copied out) is configured with find_package from
 # that prefix alone, built, and run: it loads the installed plug-in and
 # draws. The same program is built again with a plain compiler line as
-# docs/HOST_GUIDE.md gives it. Then cpack makes the .tar.gz.
+# docs/HOST_GUIDE.md gives it, and ./setup.sh demo is run from another
+# folder with a relative --output. Then cpack makes the .tar.gz.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 start=$(date +%s)
@@ -42,6 +43,13 @@ fi
 g++ -std=c++17 -I"$prefix/include" "$project/minimal_host.cpp" -o "$scratch/minimal_host_plain" \
     -L"$prefix/lib" -lCorvale -lVelkPlatform -Wl,-rpath,"$prefix/lib"
 (cd "$scratch" && ./minimal_host_plain "$prefix/lib/libVelkOpenGL.so" plain.bmp)
+
+# ./setup.sh demo from another folder: a relative --output is the caller's.
+repo=$PWD
+(cd "$scratch" && "$repo/setup.sh" demo --frames 2 --size 64x48 --output relative.bmp > "$scratch/demo.log" 2>&1) ||
+    { cat "$scratch/demo.log" >&2; exit 1; }
+[ -s "$scratch/relative.bmp" ] && [ -s "$scratch/relativeCapture.ppm" ] ||
+    { echo "55-install: ./setup.sh demo did not write --output relative.bmp in the caller's folder" >&2; exit 1; }
 
 # The Linux package.
 (cd build/default && cpack -G TGZ -B "$scratch/package" > "$scratch/cpack.log")

@@ -15,7 +15,11 @@
 using namespace CorvaleNS;
 
 #ifndef VELK_PLUGIN_PATH
-#  define VELK_PLUGIN_PATH "libVelkOpenGL.so"
+#  if defined(_WIN32)
+#    define VELK_PLUGIN_PATH "VelkOpenGL.dll"
+#  else
+#    define VELK_PLUGIN_PATH "libVelkOpenGL.so"
+#  endif
 #endif
 
 namespace {

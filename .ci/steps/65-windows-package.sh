@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CI: the Windows .zip, from the build of 60-windows.sh (build/windows): the
 # plug-in, Corvale.dll, the sample host and every runtime DLL of the build in
-# bin/, the import libraries, headers and CMake package files beside them.
+# bin/, the import libraries, headers and CMake package files beside them;
+# then a host built against the unpacked package alone.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -25,6 +26,23 @@ done
 for dll in build/windows/bin/*.dll; do
     grep -q "/bin/$(basename "$dll")\$" "$scratch/contents.txt" || fail "$(basename "$dll") is not in the package"
 done
+# A host project built against the unpacked package only, with CMake and
+# with the plain compiler line of docs/HOST_GUIDE.md: it imports nothing but
+# Corvale.dll and system DLLs.
+unzip -q "$zip" -d "$scratch/unpacked"
+prefix=$(ls -d "$scratch"/unpacked/VelkOpenGL-*)
+cp -r "$prefix/share/doc/VelkOpenGL/minimal_host" "$scratch/host"
+cmake -S "$scratch/host" -B "$scratch/host/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw32.cmake" \
+    -DVelkOpenGL_DIR="$prefix/lib/cmake/VelkOpenGL" > "$scratch/host-configure.log"
+cmake --build "$scratch/host/build"
+i686-w64-mingw32-g++-posix -std=c++17 -msse2 -mfpmath=sse -I"$prefix/include" "$scratch/host/minimal_host.cpp" \
+    -o "$scratch/plain.exe" "$prefix/lib/libCorvale.dll.a" "$prefix/lib/libVelkPlatform.a" \
+    -lopengl32 -lglu32 -lgdi32 -luser32 -static
+for exe in "$scratch/host/build/minimal_host.exe" "$scratch/plain.exe"; do
+    imports=$(i686-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | xargs)
+    [ "$imports" = "corvale.dll kernel32.dll msvcrt.dll user32.dll" ] || fail "$(basename "$exe") imports $imports"
+done
+
 mkdir -p build/packages
 cp "$zip" build/packages/
 echo "65-windows-package: build/packages/$(basename "$zip")"

@@ -178,6 +178,10 @@ public:
             std::error_code error;
             const fs::path path(*name);
             const fs::file_status status = fs::status(path, error);
+            if (error && status.type() != fs::file_type::not_found) {   // a name too long, a folder not searchable
+                std::fprintf(stderr, "velk_sample: %s cannot be used: %s\n", name->c_str(), error.message().c_str());
+                return false;
+            }
             if (fs::is_directory(status)) {
                 std::fprintf(stderr, "velk_sample: %s is a directory, not a file name\n", name->c_str());
                 return false;

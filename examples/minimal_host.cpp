@@ -81,9 +81,12 @@ int draw(IRenderer& r, const char* output)
 
         r.SetClearColor(0, 0, 0, 255);
         r.Clear();
-        r.SetDeclaration(declaration.get());   // switches texturing off on every stage
+        // SetDeclaration switches texturing off on every stage (a stream
+        // with texture coordinates switches stage 0 on again): textures are
+        // set after it.
+        r.SetDeclaration(declaration.get());
         r.SetVertexBuffer(0, vertices.get(), sizeof(Vertex), 0, 0);
-        r.SetTexture(0, texture.get());        // so the texture comes after it
+        r.SetTexture(0, texture.get());
         r.DrawPrimitives(PT_TRIANGLE_STRIP, 0, 2);   // 2 triangles, not 4 vertices
 
         // The captures read the back buffer: before Present.

@@ -182,7 +182,8 @@ public:
     // several draws may follow one set-up.
     //
     // Points the client arrays of the current declaration's stream (0 to 7)
-    // into buffer: stride is the bytes from one vertex to the next (the
+    // into buffer (every texture-coordinate usage feeds stage 0, and switches
+    // texturing on there): stride is the bytes from one vertex to the next (the
     // declaration does not give it), firstVertex moves every array by
     // firstVertex * stride bytes; the fifth argument is not used. Nothing
     // changes without a current declaration, for a null buffer, a stream
@@ -198,7 +199,9 @@ public:
     virtual void SetIndexBuffer(IBufferBase* buffer, std::uint32_t indexSize) = 0; // 43
     // Makes declaration current, and first resets: the current colour to
     // opaque white, every client array off, texturing off on stages 0 to 3
-    // (so SetTexture comes after SetDeclaration), stage 3 left active.
+    // (their bindings stay), stage 3 left active. SetVertexBuffer switches
+    // stage 0 on again for a texture-coordinate element; other stages need
+    // SetTexture after SetDeclaration.
     // Null lets go of the current declaration, and of the host's memory that
     // DrawIndexedUserVertices left the arrays pointing into. A declaration
     // deleted while current is forgotten (SetVertexBuffer then does nothing).

@@ -37,10 +37,11 @@ protected:
         fs::create_directories(m_dir);
     }
 
-    // The program run in m_dir with these arguments (each quoted for the shell).
-    Outcome Start(const std::vector<std::string>& arguments)
+    // The program run in m_dir with these arguments (each quoted for the
+    // shell), after the shell commands of setUp.
+    Outcome Start(const std::vector<std::string>& arguments, const std::string& setUp = "")
     {
-        std::string command = "cd '" + m_dir + "' && '" + m_program + "'";
+        std::string command = "cd '" + m_dir + "' && " + setUp + " '" + m_program + "'";
         for (const std::string& a : arguments)
             command += " '" + a + "'";
         const std::string errors = m_dir + "_stderr.txt";   // beside the folder, not in it
@@ -110,6 +111,10 @@ TEST_F(SampleHostCommandLine, UnusableOutputNamesExitOneAndLeaveNothing)
         {"taken/scene.bmp", "is a directory"},        // the PPM's name is a directory
         {"missing/scene.bmp", "no directory"},
         {"/proc/velk_scene.bmp", "could not be written"},   // no file can be made there, even by root
+        // The BMP's name fits, the PPM's is one byte too long for a file name.
+        {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.bmp", "cannot be used"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(std::string("--output '") + c.output + "'");
@@ -152,6 +157,17 @@ TEST_F(SampleHostCommandLine, FilesOfAnEarlierRunNeverCountAsWritten)
     const std::vector<std::uint8_t> picture = velk_test::ReadFileBytes(ppm);
     ASSERT_GT(picture.size(), 32u * 16u * 3u);
     EXPECT_EQ(picture[0], 'P');
+}
+
+// Captures cut short (here by a file size limit of 1 KiB, the kind of end a
+// full disk makes) are not reported as written and do not stay behind.
+TEST_F(SampleHostCommandLine, CapturesCutShortAreRemoved)
+{
+    // SIGXFSZ ignored: a write past the limit fails instead of ending the program.
+    const Outcome run = Start({"--frames", "1", "--size", "64x64", "--output", "scene.bmp"}, "trap '' XFSZ; ulimit -f 1;");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("could not be written"), std::string::npos) << run.errors;
+    EXPECT_TRUE(Files().empty());
 }
 
 } // namespace

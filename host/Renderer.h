@@ -34,8 +34,9 @@ namespace CorvaleNS {
 // - Exceptions: only std::bad_alloc from the calls that allocate (the
 //   captures, CreateTexture and ITextureBase::Update, the buffer and
 //   declaration creations, DrawPositionsNormalsArrays, GetDescription) and
-//   the std::out_of_range of the three indexed glBegin draws reach the host. A plug-in built for 32-bit Windows
-//   lets no exception leave its DLL: there the program ends instead.
+//   the std::out_of_range of the three indexed glBegin draws reach the host.
+//   On 32-bit Windows they reach a host built with the same compiler that
+//   uses the same shared runtime DLLs (libgcc_s_dw2-1.dll, libstdc++-6.dll).
 // - Resources (textures, buffers, declarations) are created here, owned by
 //   the host and deleted with delete. Delete them before UnloadPlugin: their
 //   destructors live in the plug-in library.

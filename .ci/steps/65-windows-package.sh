@@ -35,12 +35,29 @@ cp -r "$prefix/share/doc/VelkOpenGL/minimal_host" "$scratch/host"
 cmake -S "$scratch/host" -B "$scratch/host/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw32.cmake" \
     -DVelkOpenGL_DIR="$prefix/lib/cmake/VelkOpenGL" > "$scratch/host-configure.log"
 cmake --build "$scratch/host/build"
-i686-w64-mingw32-g++-posix -std=c++17 -msse2 -mfpmath=sse -I"$prefix/include" "$scratch/host/minimal_host.cpp" \
-    -o "$scratch/plain.exe" "$prefix/lib/libCorvale.dll.a" "$prefix/lib/libVelkPlatform.a" \
-    -lopengl32 -lglu32 -lgdi32 -luser32 -static
+# The host takes the compiler's runtime the way the package's modules do: as
+# the DLLs the package carries, or linked in when it carries none.
+if grep -q '/bin/libgcc_s_dw2-1\.dll$' "$scratch/contents.txt"; then
+    runtime=(-shared-libgcc -L"$prefix/lib" -lCorvale)
+else
+    runtime=(-static "$prefix/lib/libCorvale.dll.a")   # -static looks for plain .a archives only
+fi
+i686-w64-mingw32-g++-posix -std=c++17 -msse2 -mfpmath=sse -I"$prefix/include" \
+    "$scratch/host/minimal_host.cpp" -o "$scratch/plain.exe" "${runtime[@]}" "$prefix/lib/libVelkPlatform.a" \
+    -lopengl32 -lglu32 -lgdi32 -luser32
+# What the hosts may import: system DLLs, Corvale.dll and the runtime DLLs
+# that the package carries.
+allowed=" kernel32.dll user32.dll gdi32.dll opengl32.dll glu32.dll msvcrt.dll advapi32.dll "
+for dll in $(sed -n 's@^[^/]*/bin/\([^/]*\.dll\)$@\1@p' "$scratch/contents.txt" | tr 'A-Z' 'a-z'); do
+    allowed+="$dll "
+done
 for exe in "$scratch/host/build/minimal_host.exe" "$scratch/plain.exe"; do
-    imports=$(i686-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | xargs)
-    [ "$imports" = "corvale.dll kernel32.dll msvcrt.dll user32.dll" ] || fail "$(basename "$exe") imports $imports"
+    for import in $(i686-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u); do
+        case "$allowed" in
+            *" $import "*) ;;
+            *) fail "$(basename "$exe") imports $import, which is neither a system DLL nor in the package" ;;
+        esac
+    done
 done
 
 mkdir -p build/packages

@@ -81,11 +81,12 @@ public:
     // DetectCapabilities; returns CreateContext's result.
     virtual bool Initialize(HDC& deviceContext, std::int32_t mode);          // 5
     // Sets a fixed pixel format (32-bit colour, double buffer, depth and
-    // stencil) on deviceContext, which must come from GetDC of the host's
-    // window; creates an OpenGL context, makes it current on this thread and
-    // sets the default state: clear colour as SetClearColor last gave it
-    // (black at first), depth 1, stencil 0, smooth shading, blending on with
-    // source alpha / one minus source alpha; depth test and culling off.
+    // stencil) on deviceContext, taken with GetDC of the host's window (the
+    // renderer gives it back there); creates an OpenGL context, makes it
+    // current on this thread and sets the default state: clear colour as
+    // SetClearColor last gave it (0, 0, 0, 0 at first), depth 1, stencil 0,
+    // smooth shading, blending on with source alpha / one minus source
+    // alpha; depth test and culling off.
     // The renderer keeps deviceContext until Shutdown (deviceContext itself
     // is only read). mode 1 asks for the version test: the result is whether
     // the driver's GL_VERSION is 1.5 or later (false leaves the context made
@@ -152,10 +153,13 @@ public:
     virtual void BeginStencilMask() = 0;                                     // 27
     // Colour and depth writes back; draws pass only outside the mask.
     virtual void ApplyStencilMask() = 0;                                     // 28
-    // Shadow volumes counted at their back faces (depth fail), in four
-    // passes: depth only; volume back faces increment; front faces
-    // decrement; then the resolve draws where the count is odd, with the
-    // depth test off (EnableLighting(true) switches it on again).
+    // Shadow-volume passes, counting in the stencil buffer where the depth
+    // test passes. Depth: depth test on (less), no colour, front faces
+    // culled. Increment: no depth writes, stencil test on, back faces culled,
+    // so front faces increment. Decrement: front faces culled, so back faces
+    // decrement. Resolve: colour and depth writes back, depth test off
+    // (EnableLighting(true) switches it on again), front faces culled; draws
+    // pass where the count is odd (its lowest bit only is tested).
     virtual void BackVolumeDepth() = 0;                                      // 29
     virtual void BackVolumeIncrement() = 0;                                  // 30
     virtual void BackVolumeDecrement() = 0;                                  // 31
@@ -163,8 +167,8 @@ public:
     // Depth written whatever it was (depth function always), no colour,
     // stencil test off.
     virtual void DepthOverwrite() = 0;                                       // 33
-    // The same four passes counted at the front faces; the resolve draws
-    // where the count is even, depth test off.
+    // The same four passes, but Depth and Resolve cull back faces, and the
+    // resolve's draws pass where the count is even.
     virtual void FrontVolumeDepth() = 0;                                     // 34
     virtual void FrontVolumeIncrement() = 0;                                 // 35
     virtual void FrontVolumeDecrement() = 0;                                 // 36

@@ -21,7 +21,7 @@ using velk_test::Integer;
 
 namespace {
 
-class ContextTest : public RendererTest {
+class ContextCreation : public RendererTest {
 protected:
     bool MakesContext() const override { return false; }
     COGLRenderer& Renderer() { return COGLRendererProbe::Of(R()); }
@@ -30,7 +30,7 @@ protected:
 
 } // namespace
 
-TEST_F(ContextTest, DefaultStateAfterCreation)
+TEST_F(ContextCreation, DefaultStateAfterCreation)
 {
     R().SetClearColor(255, 0, 0, 255);  // before the context: applied by CreateContext
     ASSERT_TRUE(R().CreateContext(m_dc, 1));
@@ -72,7 +72,7 @@ TEST_F(ContextTest, DefaultStateAfterCreation)
     EXPECT_EQ(wglGetCurrentContext(), COGLRendererProbe::RenderContext(r));
 }
 
-TEST_F(ContextTest, PixelFormatIsTheClosestTheDriverHas)
+TEST_F(ContextCreation, PixelFormatIsTheClosestTheDriverHas)
 {
     ASSERT_TRUE(R().CreateContext(m_dc, 0));
     EXPECT_EQ(Integer(GL_DEPTH_BITS), 24);
@@ -84,14 +84,14 @@ TEST_F(ContextTest, PixelFormatIsTheClosestTheDriverHas)
 #endif
 }
 
-TEST_F(ContextTest, ModeOtherThanOneSkipsTheVersionTest)
+TEST_F(ContextCreation, ModeOtherThanOneSkipsTheVersionTest)
 {
     for (std::int32_t mode : {0, 2, -1, 1000}) {
         EXPECT_TRUE(R().CreateContext(m_dc, mode)) << mode;
     }
 }
 
-TEST_F(ContextTest, SecondCreationDeletesTheFirstContext)
+TEST_F(ContextCreation, SecondCreationDeletesTheFirstContext)
 {
     ASSERT_TRUE(R().CreateContext(m_dc, 1));
     HGLRC first = COGLRendererProbe::RenderContext(Renderer());
@@ -102,7 +102,7 @@ TEST_F(ContextTest, SecondCreationDeletesTheFirstContext)
     EXPECT_TRUE(wglMakeCurrent(m_dc, second));
 }
 
-TEST_F(ContextTest, NoDeviceContextReadsAsNoText)
+TEST_F(ContextCreation, NoDeviceContextReadsAsNoText)
 {
     HDC none = nullptr;
     EXPECT_FALSE(R().CreateContext(none, 1));  // no context current: no version text
@@ -152,7 +152,7 @@ PROC RecordName(const char* name, PROC found)
     return found;
 }
 
-TEST_F(ContextTest, AsksForTheSeventeenEntryPointsByName)
+TEST_F(ContextCreation, AsksForTheSeventeenEntryPointsByName)
 {
     AskedNames().clear();
     SetProcAddressHook(&RecordName);
@@ -170,7 +170,7 @@ TEST_F(ContextTest, AsksForTheSeventeenEntryPointsByName)
     EXPECT_EQ(AskedNames(), expected);
 }
 
-TEST_F(ContextTest, CapabilitiesFromMadeUpExtensionStrings)
+TEST_F(ContextCreation, CapabilitiesFromMadeUpExtensionStrings)
 {
     struct Case {
         const char* extensions;
@@ -201,7 +201,7 @@ TEST_F(ContextTest, CapabilitiesFromMadeUpExtensionStrings)
     }
 }
 
-TEST_F(ContextTest, CapabilitiesLeaveOtherEntriesAlone)
+TEST_F(ContextCreation, CapabilitiesLeaveOtherEntriesAlone)
 {
     R().SetCapability(static_cast<TCapability>(7), true);
     R().DetectCapabilities();
@@ -209,7 +209,7 @@ TEST_F(ContextTest, CapabilitiesLeaveOtherEntriesAlone)
     EXPECT_EQ(COGLRendererProbe::CapabilityCount(Renderer()), 4u);
 }
 
-TEST_F(ContextTest, CapabilitiesFromTheDriver)
+TEST_F(ContextCreation, CapabilitiesFromTheDriver)
 {
     EXPECT_FALSE(R().HasCapability(CapGenerateMipmap));  // absent from the map before
     R().DetectCapabilities();                           // before CreateContext: all false

@@ -14,9 +14,9 @@ using velk_test::RendererTest;
 
 namespace {
 
-using FrameTest = RendererTest;
+using Frame = RendererTest;
 
-class NoContextTest : public RendererTest {
+class NoContext : public RendererTest {
 protected:
     bool MakesContext() const override { return false; }
 };
@@ -61,7 +61,7 @@ TEST(HostProgram, LoadsCreatesAContextAndReadsBackItsClearColour)
     SetMessageBoxHandler(nullptr);
 }
 
-TEST_F(FrameTest, ClearColourIsStoredAndConverted)
+TEST_F(Frame, ClearColourIsStoredAndConverted)
 {
     struct Case {
         int r, g, b, a;
@@ -85,7 +85,7 @@ TEST_F(FrameTest, ClearColourIsStoredAndConverted)
     EXPECT_NO_GL_ERROR();
 }
 
-TEST_F(FrameTest, ClearClearsColourDepthAndStencil)
+TEST_F(Frame, ClearClearsColourDepthAndStencil)
 {
     R().SetClearColor(255, 0, 0, 255);
     glClearDepth(0.25);     // the renderer clears with OpenGL's current values
@@ -105,7 +105,7 @@ TEST_F(FrameTest, ClearClearsColourDepthAndStencil)
     EXPECT_NO_GL_ERROR();
 }
 
-TEST_F(FrameTest, ViewportStartsAtTheLowerLeftCorner)
+TEST_F(Frame, ViewportStartsAtTheLowerLeftCorner)
 {
     const int sizes[][2] = {{640, 480}, {1, 1}, {64, 48}};
     for (const auto& size : sizes) {
@@ -119,12 +119,12 @@ TEST_F(FrameTest, ViewportStartsAtTheLowerLeftCorner)
     }
 }
 
-TEST_F(FrameTest, DescriptionIsOpenGLAndTheVersion)
+TEST_F(Frame, DescriptionIsOpenGLAndTheVersion)
 {
     EXPECT_EQ(R().GetDescription(), std::string("OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)));
 }
 
-TEST_F(FrameTest, PresentKeepsTheFrame)
+TEST_F(Frame, PresentKeepsTheFrame)
 {
     R().SetClearColor(0, 255, 0, 255);
     R().Clear();
@@ -133,7 +133,7 @@ TEST_F(FrameTest, PresentKeepsTheFrame)
     EXPECT_NO_GL_ERROR();
 }
 
-TEST_F(FrameTest, ConvertColorGivesABGR)
+TEST_F(Frame, ConvertColorGivesABGR)
 {
     IRenderer& renderer = R();
     const std::pair<std::uint32_t, std::uint32_t> cases[] = {
@@ -142,13 +142,13 @@ TEST_F(FrameTest, ConvertColorGivesABGR)
         EXPECT_EQ(renderer.ConvertColor(CColor(c.first)), c.second) << std::hex << c.first;
 }
 
-TEST_F(NoContextTest, ShutdownWithoutAContextShowsNothing)
+TEST_F(NoContext, ShutdownWithoutAContextShowsNothing)
 {
     R().Shutdown();
     EXPECT_TRUE(MessageBoxes().empty());
 }
 
-TEST_F(FrameTest, ShutdownGivesTheWindowsDeviceContextBack)
+TEST_F(Frame, ShutdownGivesTheWindowsDeviceContextBack)
 {
     R().Shutdown();
     ASSERT_EQ(MessageBoxes().size(), 2u);
@@ -164,7 +164,7 @@ TEST_F(FrameTest, ShutdownGivesTheWindowsDeviceContextBack)
 
 // A memory device context takes no window pixel format: no rendering context
 // is made on it, and Shutdown deletes the device context alone.
-TEST_F(NoContextTest, ShutdownDeletesADeviceContextWithoutWindow)
+TEST_F(NoContext, ShutdownDeletesADeviceContextWithoutWindow)
 {
     HDC memory = CreateCompatibleDC(nullptr);
     EXPECT_FALSE(R().CreateContext(memory, 1));
@@ -177,7 +177,7 @@ TEST_F(NoContextTest, ShutdownDeletesADeviceContextWithoutWindow)
 
 // A device context without a rendering context (its creation failed, say):
 // Shutdown still gives the device context back, with its message only.
-TEST_F(FrameTest, ShutdownWithoutARenderingContextStillGivesTheDeviceContextBack)
+TEST_F(Frame, ShutdownWithoutARenderingContextStillGivesTheDeviceContextBack)
 {
     COGLRenderer& r = COGLRendererProbe::Of(R());
     HGLRC context = COGLRendererProbe::RenderContext(r);
@@ -191,7 +191,7 @@ TEST_F(FrameTest, ShutdownWithoutARenderingContextStillGivesTheDeviceContextBack
     EXPECT_EQ(COGLRendererProbe::DeviceContext(r), nullptr);
 }
 
-TEST_F(FrameTest, ShutdownReportsAFailedRelease)
+TEST_F(Frame, ShutdownReportsAFailedRelease)
 {
     ASSERT_EQ(ReleaseDC(m_window, m_dc), 1);  // someone gave it back already
     R().Shutdown();
@@ -200,7 +200,7 @@ TEST_F(FrameTest, ShutdownReportsAFailedRelease)
     EXPECT_EQ(COGLRendererProbe::DeviceContext(COGLRendererProbe::Of(R())), nullptr);
 }
 
-TEST_F(FrameTest, ShutdownTwiceShowsNothingTheSecondTime)
+TEST_F(Frame, ShutdownTwiceShowsNothingTheSecondTime)
 {
     R().Shutdown();
     velk_test::ClearMessageBoxes();
@@ -208,7 +208,7 @@ TEST_F(FrameTest, ShutdownTwiceShowsNothingTheSecondTime)
     EXPECT_TRUE(MessageBoxes().empty());
 }
 
-TEST_F(NoContextTest, DestructionAfterShutdownReleasesNothingAgain)
+TEST_F(NoContext, DestructionAfterShutdownReleasesNothingAgain)
 {
     HDC memory = CreateCompatibleDC(nullptr);
     R().CreateContext(memory, 1);  // no rendering context on a memory device context
@@ -221,7 +221,7 @@ TEST_F(NoContextTest, DestructionAfterShutdownReleasesNothingAgain)
     EXPECT_EQ(velk_test::MessageBoxes().size(), 1u);  // Shutdown's one; the destructor shows nothing
 }
 
-TEST_F(FrameTest, DestructorClearsTheCurrentDrawableThenReleases)
+TEST_F(Frame, DestructorClearsTheCurrentDrawableThenReleases)
 {
     // Another context on the same window is current when the renderer goes.
     HGLRC mine = wglCreateContext(m_dc);

@@ -93,7 +93,7 @@ constexpr float kDefaultDiffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f};
 const Values kWhite = {1, 1, 1, 1};  // OpenGL's initial current colour
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-class FixedFunctionTest : public RendererTest {
+class FixedFunction : public RendererTest {
 protected:
     void Run(const std::vector<StateCase>& cases)
     {
@@ -117,7 +117,7 @@ protected:
 
 } // namespace
 
-TEST_F(FixedFunctionTest, Switches)
+TEST_F(FixedFunction, Switches)
 {
     auto depthMember = member(&COGLRendererProbe::DepthTest, Self());
     auto cullMember = member(&COGLRendererProbe::Culling, Self());
@@ -168,7 +168,7 @@ TEST_F(FixedFunctionTest, Switches)
     });
 }
 
-TEST_F(FixedFunctionTest, Lighting)
+TEST_F(FixedFunction, Lighting)
 {
     auto depthMember = member(&COGLRendererProbe::DepthTest, Self());
     auto identity = [] {
@@ -214,7 +214,7 @@ TEST_F(FixedFunctionTest, Lighting)
     });
 }
 
-TEST_F(FixedFunctionTest, Colour)
+TEST_F(FixedFunction, Colour)
 {
     const CColor halfRed(255, 0, 0, 128);
     const Values halfRedValues = {1, 0, 0, 128 / 255.0f};
@@ -257,7 +257,7 @@ TEST_F(FixedFunctionTest, Colour)
     });
 }
 
-TEST_F(FixedFunctionTest, FillAndOffsets)
+TEST_F(FixedFunction, FillAndOffsets)
 {
     auto mode = integers(GL_POLYGON_MODE, 2);
     auto offsetOn = enabled(GL_POLYGON_OFFSET_FILL);
@@ -322,7 +322,7 @@ TEST_F(FixedFunctionTest, FillAndOffsets)
     });
 }
 
-TEST_F(FixedFunctionTest, DepthBiasEnablesAgainAfterANewContext)
+TEST_F(FixedFunction, DepthBiasEnablesAgainAfterANewContext)
 {
     R().SetDepthBias(1.0f);
     EXPECT_TRUE(COGLRendererProbe::PolygonOffsetEnabled(COGLRendererProbe::Of(R())));
@@ -333,7 +333,7 @@ TEST_F(FixedFunctionTest, DepthBiasEnablesAgainAfterANewContext)
     EXPECT_NO_GL_ERROR();
 }
 
-TEST_F(FixedFunctionTest, BlendFactors)
+TEST_F(FixedFunction, BlendFactors)
 {
     // Keyed by enumerator: a row of the plug-in's table out of place fails.
     struct Factor {
@@ -374,7 +374,7 @@ TEST_F(FixedFunctionTest, BlendFactors)
     Run(cases);
 }
 
-TEST_F(FixedFunctionTest, RenderStates)
+TEST_F(FixedFunction, RenderStates)
 {
     auto depthMask = integers(GL_DEPTH_WRITEMASK);
     auto blend = enabled(GL_BLEND);

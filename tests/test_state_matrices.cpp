@@ -60,7 +60,7 @@ const Kind kKinds[] = {
 };
 
 
-class MatrixTest : public RendererTest {
+class MatrixStacks : public RendererTest {
 protected:
     void SetUp() override
     {
@@ -93,7 +93,7 @@ std::string name(const Kind& k)
 
 } // namespace
 
-TEST_F(MatrixTest, LoadSelectsModeAndUnitAndEachStackKeepsItsOwn)
+TEST_F(MatrixStacks, LoadSelectsModeAndUnitAndEachStackKeepsItsOwn)
 {
     for (const Kind& k : kKinds) {
         SCOPED_TRACE(name(k));
@@ -114,7 +114,7 @@ TEST_F(MatrixTest, LoadSelectsModeAndUnitAndEachStackKeepsItsOwn)
     EXPECT_NO_GL_ERROR();
 }
 
-TEST_F(MatrixTest, GetMatrixLeavesTheModeAndReadsTheIdentityOfAnUntouchedUnit)
+TEST_F(MatrixStacks, GetMatrixLeavesTheModeAndReadsTheIdentityOfAnUntouchedUnit)
 {
     for (const Kind& k : kKinds) {
         SCOPED_TRACE(name(k));
@@ -130,7 +130,7 @@ TEST_F(MatrixTest, GetMatrixLeavesTheModeAndReadsTheIdentityOfAnUntouchedUnit)
     EXPECT_NO_GL_ERROR();
 }
 
-TEST_F(MatrixTest, MultiplyOnTheRight)
+TEST_F(MatrixStacks, MultiplyOnTheRight)
 {
     for (const Kind& k : kKinds) {
         SCOPED_TRACE(name(k));
@@ -145,7 +145,7 @@ TEST_F(MatrixTest, MultiplyOnTheRight)
     }
 }
 
-TEST_F(MatrixTest, PushLoadPopRestores)
+TEST_F(MatrixStacks, PushLoadPopRestores)
 {
     for (const Kind& k : kKinds) {
         SCOPED_TRACE(name(k));
@@ -167,7 +167,7 @@ TEST_F(MatrixTest, PushLoadPopRestores)
 // MultMatrix and PushMatrix select the kind's matrix mode and texture unit
 // themselves: before each call another mode and unit are current, and no
 // LoadMatrix of the kind has selected them.
-TEST_F(MatrixTest, MultAndPushSelectTheirModeAndUnitThemselves)
+TEST_F(MatrixStacks, MultAndPushSelectTheirModeAndUnitThemselves)
 {
     for (const Kind& k : kKinds) {
         SCOPED_TRACE(name(k));
@@ -201,7 +201,7 @@ TEST_F(MatrixTest, MultAndPushSelectTheirModeAndUnitThemselves)
 }
 
 // OpenGL refuses a pop of a stack's last matrix, and leaves that matrix.
-TEST_F(MatrixTest, PopOfTheLastMatrixIsRefusedByOpenGL)
+TEST_F(MatrixStacks, PopOfTheLastMatrixIsRefusedByOpenGL)
 {
     const Matrix m = sample(3);
     R().LoadMatrix(MATRIX_PROJECTION, m.data());
@@ -212,7 +212,7 @@ TEST_F(MatrixTest, PopOfTheLastMatrixIsRefusedByOpenGL)
 
 // A kind outside the table does nothing: no unit, no mode, no matrix
 // changes, and GetMatrix leaves the caller's array as it was.
-TEST_F(MatrixTest, KindsOutsideTheTableDoNothing)
+TEST_F(MatrixStacks, KindsOutsideTheTableDoNothing)
 {
     const Matrix m = sample(6);
     for (int bad : {6, 7, -1, 1000, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
@@ -241,7 +241,7 @@ TEST_F(MatrixTest, KindsOutsideTheTableDoNothing)
 
 // Without the multitexture entry point no unit is selected: a texture kind
 // works on the active unit's matrix, and nothing crashes.
-TEST_F(MatrixTest, TextureKindWithoutMultitextureSelectsNoUnit)
+TEST_F(MatrixStacks, TextureKindWithoutMultitextureSelectsNoUnit)
 {
     const bool created = RecreateContextWithout({"glActiveTextureARB"});
     ASSERT_TRUE(created);

@@ -81,7 +81,7 @@ void baselineB(IRenderer& r)
     glStencilMask(0xC3);
 }
 
-struct PresetState {
+struct PresetRow {
     const char* name;
     void (IRenderer::*op)();
     State sets;  // the entries the preset sets; all others must stay
@@ -95,7 +95,7 @@ const State kIncrement = {{"depth mask", GL_FALSE},          {"stencil test", 1}
 const State kDecrement = {{"stencil fail", GL_KEEP}, {"stencil depth-fail", GL_KEEP},
                           {"stencil depth-pass", GL_DECR}, {"cull face", GL_FRONT}};
 
-const PresetState kPresets[] = {
+const PresetRow kPresets[] = {
     {"ClearStencil", &IRenderer::ClearStencil, {}},
     {"BeginStencilMask", &IRenderer::BeginStencilMask,
      {{"depth mask", GL_FALSE}, {"colour mask", 0}, {"stencil func", GL_ALWAYS}, {"stencil ref", 1},
@@ -123,12 +123,12 @@ const PresetState kPresets[] = {
       {"stencil ref", 0}, {"stencil value mask", 1}, {"cull face", GL_BACK}}},
 };
 
-void PrintTo(const PresetState& preset, std::ostream* os)
+void PrintTo(const PresetRow& preset, std::ostream* os)
 {
     *os << preset.name;
 }
 
-class PresetStateTest : public RendererTest, public ::testing::WithParamInterface<PresetState> {};
+class PresetState : public RendererTest, public ::testing::WithParamInterface<PresetRow> {};
 
 // A quad at depth z, wound counter-clockwise (front-facing) or clockwise.
 void quad(float x0, float y0, float x1, float y1, float z, bool counterClockwise = true)
@@ -189,9 +189,9 @@ int pixel(float ndc, int size)
 
 } // namespace
 
-TEST_P(PresetStateTest, SetsItsStateAndLeavesTheRest)
+TEST_P(PresetState, SetsItsStateAndLeavesTheRest)
 {
-    const PresetState& preset = GetParam();
+    const PresetRow& preset = GetParam();
     for (auto baseline : {&baselineA, &baselineB}) {
         SCOPED_TRACE(baseline == &baselineA ? "from baseline A" : "from baseline B");
         baseline(R());
@@ -206,12 +206,12 @@ TEST_P(PresetStateTest, SetsItsStateAndLeavesTheRest)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Presets, PresetStateTest, ::testing::ValuesIn(kPresets),
-                         [](const ::testing::TestParamInfo<PresetState>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Presets, PresetState, ::testing::ValuesIn(kPresets),
+                         [](const ::testing::TestParamInfo<PresetRow>& info) { return std::string(info.param.name); });
 
-using PresetDrawTest = RendererTest;
+using PresetDraw = RendererTest;
 
-TEST_F(PresetDrawTest, ClearStencilClearsOnlyTheStencilBuffer)
+TEST_F(PresetDraw, ClearStencilClearsOnlyTheStencilBuffer)
 {
     glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
     glClearDepth(0.25);
@@ -231,7 +231,7 @@ TEST_F(PresetDrawTest, ClearStencilClearsOnlyTheStencilBuffer)
 
 // The mask pair: what is drawn after BeginStencilMask marks the stencil
 // buffer only; after ApplyStencilMask colour reaches only the unmarked pixels.
-TEST_F(PresetDrawTest, StencilMaskKeepsMarkedPixels)
+TEST_F(PresetDraw, StencilMaskKeepsMarkedPixels)
 {
     identityMatrices();
     R().EnableDepthTest(false);
@@ -270,7 +270,7 @@ TEST_F(PresetDrawTest, StencilMaskKeepsMarkedPixels)
 // increment pass counts near faces in front of the ground, the decrement pass
 // far faces in front of it; only the cut box keeps a count of 1, and the dark
 // quad of the resolve pass reaches exactly its pixels.
-TEST_F(PresetDrawTest, ZPassShadowVolumeDarkensThePixelsInTheShadow)
+TEST_F(PresetDraw, ZPassShadowVolumeDarkensThePixelsInTheShadow)
 {
     struct Box {
         float x0, x1, zNear, zFar;

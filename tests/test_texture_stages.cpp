@@ -84,7 +84,7 @@ std::size_t envIndex(GLenum name)
     return 0;
 }
 
-class StageTest : public RendererTest {
+class TextureStages : public RendererTest {
 protected:
     void SelectUnit(int unit)
     {
@@ -128,7 +128,7 @@ protected:
 
 } // namespace
 
-TEST_F(StageTest, BindingsAndEnablesPerUnit)
+TEST_F(TextureStages, BindingsAndEnablesPerUnit)
 {
     Texture textures[kUnits] = {Solid(CColor(0xff0000ffu)), Solid(CColor(0xff00ff00u)), Solid(CColor(0xffff0000u)),
                                 Solid(CColor(0xffffffffu))};
@@ -174,7 +174,7 @@ TEST_F(StageTest, BindingsAndEnablesPerUnit)
     }
 }
 
-TEST_F(StageTest, CombineStatePerUnit)
+TEST_F(TextureStages, CombineStatePerUnit)
 {
     const CColor constant(0x80336699u);
     const std::array<GLfloat, 4> constantFloats = {0x33 / 255.0f, 0x66 / 255.0f, 0x99 / 255.0f, 0x80 / 255.0f};
@@ -232,7 +232,7 @@ TEST_F(StageTest, CombineStatePerUnit)
     }
 }
 
-TEST_F(StageTest, CombineValuesOutsideTheTablesDoNothing)
+TEST_F(TextureStages, CombineValuesOutsideTheTablesDoNothing)
 {
     struct Case {
         int op, input0, input1;
@@ -255,7 +255,7 @@ TEST_F(StageTest, CombineValuesOutsideTheTablesDoNothing)
     }
 }
 
-TEST_F(StageTest, MissingUnitSelectionActsOnTheActiveUnit)
+TEST_F(TextureStages, MissingUnitSelectionActsOnTheActiveUnit)
 {
     ASSERT_TRUE(RecreateContextWithout({"glActiveTextureARB"}));
     Texture texture = Solid(CColor(0xff102030u));
@@ -294,7 +294,7 @@ const CColor kNone(0xff000000u);
 
 } // namespace
 
-TEST_F(StageTest, QuadsDrawnThroughTheCombiners)
+TEST_F(TextureStages, QuadsDrawnThroughTheCombiners)
 {
     const DrawCase cases[] = {
         {"replace", CColor(10, 20, 30),
@@ -361,7 +361,7 @@ TEST_F(StageTest, QuadsDrawnThroughTheCombiners)
 // After the host switched texturing off on a unit (as SetDeclaration does),
 // programming its combiner switches it on again there, whichever unit was
 // active.
-TEST_F(StageTest, CombineSwitchesItsOwnStageOn)
+TEST_F(TextureStages, CombineSwitchesItsOwnStageOn)
 {
     Texture base = Solid(CColor(100, 0, 0));
     Texture added = Solid(CColor(0, 0, 120));

@@ -43,8 +43,12 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/VelkOpenGLConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/VelkOpenGLConfigVersion.cmake
   DESTINATION ${VELK_CMAKE_DIR})
 
-# The host writer's guide and the smallest host, as a project of its own.
-install(FILES README.md docs/HOST_GUIDE.md DESTINATION ${VELK_DOC_DIR})
+# The README with the pages it links (docs/, the host writer's guide among
+# them), laid out as in the repository so that every link resolves, and the
+# smallest host, as a project of its own.
+install(FILES README.md DESTINATION ${VELK_DOC_DIR})
+file(GLOB VELK_DOC_PAGES ${CMAKE_CURRENT_SOURCE_DIR}/docs/*.md ${CMAKE_CURRENT_SOURCE_DIR}/docs/*.png)
+install(FILES ${VELK_DOC_PAGES} DESTINATION ${VELK_DOC_DIR}/docs)
 install(FILES examples/minimal_host.cpp examples/host_project/CMakeLists.txt
   DESTINATION ${VELK_DOC_DIR}/minimal_host)
 

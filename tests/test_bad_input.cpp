@@ -1,4 +1,4 @@
-// Bad input, one group of cases per row of the README's "Bad input" table:
+// Bad input, one group of cases per row of the table in docs/BAD_INPUT.md:
 // what the host can get wrong, and the defined thing the plug-in does then.
 // Each case checks the driver's state (or the pixels, or the file system)
 // before and after: a safe no-op changes nothing that OpenGL holds.

@@ -21,7 +21,7 @@ prefix="$scratch/prefix"
 cmake --install build/default --prefix "$prefix" > "$scratch/install.log"
 for f in include/host/Corvale.h include/host/Renderer.h include/platform/Win32.h \
          lib/libCorvale.so lib/libVelkPlatform.so lib/libVelkOpenGL.so \
-         lib/cmake/VelkOpenGL/VelkOpenGLConfig.cmake share/doc/VelkOpenGL/HOST_GUIDE.md; do
+         lib/cmake/VelkOpenGL/VelkOpenGLConfig.cmake share/doc/VelkOpenGL/docs/HOST_GUIDE.md; do
     [ -e "$prefix/$f" ] || { echo "55-install: $f is not installed" >&2; exit 1; }
 done
 

@@ -19,7 +19,7 @@ unzip -Z1 "$zip" > "$scratch/contents.txt"
 fail() { echo "65-windows-package: $*" >&2; exit 1; }
 for f in bin/VelkOpenGL.dll bin/Corvale.dll bin/velk_sample.exe include/host/Corvale.h \
          lib/libCorvale.dll.a lib/libVelkPlatform.a lib/cmake/VelkOpenGL/VelkOpenGLConfig.cmake \
-         share/doc/VelkOpenGL/HOST_GUIDE.md; do
+         share/doc/VelkOpenGL/docs/HOST_GUIDE.md; do
     grep -q "/$f\$" "$scratch/contents.txt" || fail "$f is not in $(basename "$zip")"
 done
 # Every DLL the build put beside its programs goes into the package.

@@ -33,17 +33,41 @@ GLuint BufferName(IBufferBase* buffer)
         return 0;
     const std::type_info& type = typeid(*buffer);
     if (type == typeid(COGLBuffer<Expected>))
-        return static_cast<const COGLBuffer<Expected>*>(buffer)->GetGLName();
+        return static_cast<const COGLBuffer<Expected>*>(buffer)->GetLiveName();
     if (type == typeid(COGLBuffer<other>))
-        return static_cast<const COGLBuffer<other>*>(buffer)->GetGLName();
+        return static_cast<const COGLBuffer<other>*>(buffer)->GetLiveName();
     return 0;
 }
 
+// Whether OpenGL takes an array of this type for the usage. It refuses
+// positions of one component or of bytes, normals of unsigned bytes, colours
+// of fewer than three components and texture coordinates of bytes: the
+// pointer call fails and leaves the array's earlier pointer, often none
+// (address 0), which a draw would then read.
+bool ArrayTakes(TDeclUsage usage, const TDeclTypeInfo& type)
+{
+    const bool bytes = type.glType == GL_UNSIGNED_BYTE;
+    switch (usage) {
+    case DECL_USAGE_POSITION:
+        return !bytes && type.components >= 2;
+    case DECL_USAGE_NORMAL:
+        return !bytes;
+    case DECL_USAGE_COLOR:
+        return type.components >= 3;
+    default:
+        return !bytes;
+    }
+}
+
 // Points one client array at an element of the bound vertex buffer; returns
-// the array it pointed (a bit of COGLRenderer's array set), or 0.
+// the array it pointed (a bit of COGLRenderer's array set), or 0. An element
+// whose type its array cannot take feeds nothing, as a usage above 6 does:
+// the array is neither switched on nor pointed.
 template <std::uint8_t Vertex, std::uint8_t Normal, std::uint8_t Color, std::uint8_t TexCoord>
 std::uint8_t SetArray(const TStreamElement& element, const TDeclTypeInfo& type, GLsizei stride, const void* pointer)
 {
+    if (!ArrayTakes(element.usage, type))
+        return 0;
     switch (element.usage) {
     case DECL_USAGE_POSITION:
         glEnableClientState(GL_VERTEX_ARRAY);

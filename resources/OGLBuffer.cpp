@@ -40,14 +40,22 @@ COGLBuffer<Target>::~COGLBuffer()
 }
 
 template <GLenum Target>
+GLuint COGLBuffer<Target>::GetLiveName() const
+{
+    return m_contextSerial == COGLRenderer::CurrentContextSerial() ? m_glName : 0;
+}
+
+template <GLenum Target>
 void* COGLBuffer<Target>::Lock(std::uint32_t offset, std::uint32_t, std::uint32_t flags)
 {
-    // A buffer without an object (name 0) has no store, and without both
-    // entry points mapping whatever else is bound would hand out another
+    // A buffer without an object (name 0) has no store, nor has one whose
+    // context is gone (its number may be another buffer's now), and without
+    // both entry points mapping whatever else is bound would hand out another
     // buffer's store: null then.
-    if (m_glName == 0 || !ext::HasBufferEntryPoints(ext::BufferOp::Map))
+    const GLuint name = GetLiveName();
+    if (name == 0 || !ext::HasBufferEntryPoints(ext::BufferOp::Map))
         return nullptr;
-    COGLRenderer::BindBuffer(Target, m_glName);
+    COGLRenderer::BindBuffer(Target, name);
     // The whole store is mapped; the size narrows nothing.
     auto* store = static_cast<unsigned char*>(ext::glMapBufferARB(Target, GetGLAccess(flags)));
     // A store that cannot be mapped (already mapped, or out of memory) gives
@@ -60,17 +68,18 @@ void* COGLBuffer<Target>::Lock(std::uint32_t offset, std::uint32_t, std::uint32_
 template <GLenum Target>
 void COGLBuffer<Target>::Unlock()
 {
-    if (m_glName == 0 || !ext::HasBufferEntryPoints(ext::BufferOp::Unmap))
+    const GLuint name = GetLiveName();
+    if (name == 0 || !ext::HasBufferEntryPoints(ext::BufferOp::Unmap))
         return;
     // Binds itself first: another buffer bound to the target since Lock would
     // otherwise be unmapped in this one's place, and this one left mapped.
     // That binding is the host's (an index buffer set since Lock, say), so it
     // is put back afterwards.
     const GLuint found = COGLRenderer::BoundBuffer(Target);
-    if (found != m_glName)
-        COGLRenderer::BindBuffer(Target, m_glName);
+    if (found != name)
+        COGLRenderer::BindBuffer(Target, name);
     ext::glUnmapBufferARB(Target);
-    if (found != m_glName)
+    if (found != name)
         COGLRenderer::BindBuffer(Target, found);
 }
 

@@ -35,6 +35,11 @@ public:
 
     // The OpenGL buffer name; 0 means none.
     GLuint GetGLName() const { return m_glName; }
+    // The name while the context that made it is the renderer's current one;
+    // 0 once that context is gone, when the number may name an object of
+    // another context: Lock, Unlock and the bindings of SetVertexBuffer and
+    // SetIndexBuffer then act as for a buffer without an object.
+    GLuint GetLiveName() const;
 
 private:
     const GLuint m_glName;

@@ -122,8 +122,17 @@ COGLTexture::~COGLTexture()
         glDeleteTextures(1, &m_glName);
 }
 
+GLuint COGLTexture::GetLiveName() const
+{
+    return m_contextSerial == COGLRenderer::CurrentContextSerial() ? m_glName : 0;
+}
+
 void COGLTexture::Update(const CRectangle& rect)
 {
+    // A texture whose context is gone has nothing left to update.
+    const GLuint name = GetLiveName();
+    if (name == 0)
+        return;
     const CImage& image = GetData();
     // The image's own format describes its data; one outside the table has
     // no layout OpenGL could read, so nothing is sent.
@@ -135,7 +144,7 @@ void COGLTexture::Update(const CRectangle& rect)
     if (!clipToTexture(rect, GetWidth(), GetHeight(), compressed, area))
         return;
 
-    glBindTexture(GL_TEXTURE_2D, m_glName);
+    glBindTexture(GL_TEXTURE_2D, name);
     {
         const CTightRows tightRows;
         CImage cut;

@@ -28,6 +28,11 @@ public:
 
     // The OpenGL texture name; 0 means none.
     GLuint GetGLName() const { return m_glName; }
+    // The name while the context that made it is the renderer's current one;
+    // 0 once that context is gone, when the number may name another
+    // context's texture: Update then sends nothing, and SetTexture and
+    // BindTexture take it as no texture.
+    GLuint GetLiveName() const;
 
 private:
     const GLuint m_glName;

@@ -10,12 +10,15 @@ namespace CorvaleNS {
 
 namespace {
 
-// Steps shared by SetTexture and BindTexture, on the active unit.
+// Steps shared by SetTexture and BindTexture, on the active unit. A texture
+// whose context is gone counts as none: its number may name another
+// context's texture.
 void bindOnActiveUnit(ITextureBase* texture)
 {
-    if (texture != nullptr) {
+    const GLuint name = texture != nullptr ? static_cast<COGLTexture*>(texture)->GetLiveName() : 0;
+    if (name != 0) {
         glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, static_cast<COGLTexture*>(texture)->GetGLName());
+        glBindTexture(GL_TEXTURE_2D, name);
     } else {
         glDisable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, 0);

@@ -64,22 +64,23 @@ constexpr std::uint32_t kIndexLimit = 32;
 constexpr std::size_t kTextures = 4, kBuffers = 4, kDeclarations = 3;
 constexpr int kMaxOperations = 256;
 
-// Faults of the renderer this program still steps around, each with the
-// check or the host behaviour it holds back. Set to true once the renderer
-// is sound there.
+// Checks and host behaviours that a fault of the renderer once failed, each
+// named after its fault. Those still false step around a fault the renderer
+// has today (the corpus holds an input for each, which fails once the switch
+// is turned on): turn one on when the renderer is sound there.
 //   the colour cache believes a colour OpenGL does not hold
-constexpr bool kCheckColour = false;
+constexpr bool kCheckColour = true;
 //   Unlock leaves its own buffer bound in place of the host's index buffer
-constexpr bool kCheckIndexBuffer = false;
+constexpr bool kCheckIndexBuffer = true;
 //   a declaration or vertex buffer deleted while current is read afterwards
-constexpr bool kDeleteWhileCurrent = false;
+constexpr bool kDeleteWhileCurrent = true;
 //   a resource deleted after a new context deletes that context's objects
-constexpr bool kKeepAcrossContexts = false;
+constexpr bool kKeepAcrossContexts = true;
 //   a capture larger than the window leaves heap bytes beyond the window
 constexpr bool kCheckBeyondWindow = false;
 //   a resource whose context is gone, bound or locked, reaches whatever
 //   object of the new context carries its number (or makes an empty one)
-constexpr bool kUseAcrossContexts = false;
+constexpr bool kUseAcrossContexts = true;
 //   GetPixel far outside the window overflows its row arithmetic
 constexpr bool kPixelsAnywhere = false;
 //   CreateTexture with a side above what the driver holds aborts in it

@@ -88,6 +88,14 @@ def seeds():
                                          + u8(SET_DECL, 0, 1) + u8(SET_VB, 0, 0, 1, 0)
                                          + u8(SET_DECL, 1, 1) + u8(SET_VB, 0, 1, 1, 0)
                                          + u8(DELETE_BUFFER, 0) + u8(DRAW, 0, 0, 3, 0))
+    # A position of one component: OpenGL refuses the pointer, so no array
+    # may be switched on (softpipe read address 0); the others it refuses.
+    refused = b""
+    for element in (0 | (0 << 3), 0 | (4 << 3), COLOR_FLOAT1, 2 | (1 << 3), NORMAL_UBYTE4, 3 | (4 << 3)):
+        refused += (declaration(1, [element] if element & 7 == 0 else [POSITION_FLOAT3, element])
+                    + u8(SET_DECL, 1, 1) + u8(SET_VB, 0, 1, 1, 0) + u8(DRAW, 0, 0, 3, 0) + u8(DELETE_DECL, 1))
+    s["seed-arrays-opengl-refuses"] = (create_buffer(1, 0, index_content=False) + lock_write(1, 2) + unlock(1)
+                                       + refused + u8(CHECK_COLOUR) + u32(0xff336699) + u8(12))
     # Resources kept across Shutdown and a new context, deleted in it.
     s["seed-texture-across-contexts"] = (u8(CREATE_TEXTURE, 0, 5, 8, 8, 0) + u8(NEW_CONTEXT, 1, 1)
                                          + u8(CREATE_TEXTURE, 1, 4, 4, 4, 0) + u8(DELETE_TEXTURE, 0)

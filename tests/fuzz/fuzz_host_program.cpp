@@ -28,7 +28,6 @@
 // VELK_FUZZ_TRACE=1 prints each operation as it runs, to read a failing input.
 #include "FuzzSupport.h"
 
-#include "capture/CaptureNames.h"
 #include "draw/PrimitiveTypes.h"
 #include "resources/OGLBuffer.h"
 #include "resources/OGLTexture.h"
@@ -801,7 +800,8 @@ private:
         const bool bmp = Bit();
         const bool missing = (Take<std::uint8_t>() % 8) == 0;
         const std::filesystem::path base = missing ? CaptureFolder() / "missing" / "shot.bmp" : CaptureFolder() / "shot.bmp";
-        const std::filesystem::path file = bmp ? base : base.parent_path() / capture::PpmCaptureName(base.filename().string());
+        // CapturePpm writes beside the name it is given, "Capture" added to its stem.
+        const std::filesystem::path file = bmp ? base : base.parent_path() / "shotCapture.ppm";
         std::error_code ignored;
         std::filesystem::remove(file, ignored);
         Trace(bmp ? "CaptureBmp" : "CapturePpm", m_viewport[0], m_viewport[1]);
@@ -815,8 +815,10 @@ private:
             return;
         }
         const std::size_t w = static_cast<std::size_t>(m_viewport[0]), h = static_cast<std::size_t>(m_viewport[1]);
-        const std::size_t header = bmp ? 54 : capture::PpmHeader(m_viewport[0], m_viewport[1]).size();
-        const std::size_t expected = header + (bmp ? capture::BmpRowBytes(w) : w * 3) * h;
+        // 24-bit rows padded to four bytes after BMP's 54-byte headers; a PPM's
+        // "P6", an empty comment, the size and 255, then packed rows.
+        const std::size_t header = bmp ? 54 : 11 + std::to_string(w).size() + std::to_string(h).size();
+        const std::size_t expected = header + (bmp ? (w * 3 + 3) / 4 * 4 : w * 3) * h;
         const std::vector<std::uint8_t> bytes = ReadFile(file);
         if (bytes.size() != expected) {
             std::fprintf(stderr, "capture of %zux%zu: %zu bytes, not %zu\n", w, h, bytes.size(), expected);

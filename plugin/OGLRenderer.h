@@ -135,6 +135,7 @@ private:
     bool m_lineSmooth;
     bool m_polygonOffsetEnabled;
     bool m_contextCreated;
+    std::int32_t m_maxTextureSize;  // GL_MAX_TEXTURE_SIZE of the context (a GLint); 0 before one
 };
 
 #pragma pack(pop)

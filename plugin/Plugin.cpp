@@ -39,7 +39,8 @@ COGLRenderer::COGLRenderer()
       m_culling(true),
       m_lineSmooth(false),
       m_polygonOffsetEnabled(false),
-      m_contextCreated(false)
+      m_contextCreated(false),
+      m_maxTextureSize(0)
 {
 }
 

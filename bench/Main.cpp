@@ -162,43 +162,53 @@ double Elements(const Key& k)
 }
 
 struct Fit {
-    double fixedNs = 0.0;       // t = fixed + perElement * n, least squares over every point
+    double fixedNs = 0.0;       // t = fixed + perElement * n over every point
     double perElementNs = 0.0;
     double slope = 0.0;         // of log t on log n over the three largest sizes
     std::size_t points = 0;
 };
 
+// Least squares of y = intercept + slope * x, each point weighted by w.
+void FitLine(const std::vector<std::pair<double, double>>& points, const std::vector<double>& weights,
+             double& intercept, double& slope)
+{
+    double sw = 0, mx = 0, my = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        sw += weights[i];
+        mx += weights[i] * points[i].first;
+        my += weights[i] * points[i].second;
+    }
+    mx /= sw;
+    my /= sw;
+    double sxy = 0, sxx = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const double dx = points[i].first - mx;
+        sxy += weights[i] * dx * (points[i].second - my);
+        sxx += weights[i] * dx * dx;
+    }
+    slope = sxx > 0 ? sxy / sxx : 0.0;
+    intercept = my - slope * mx;
+}
+
+// The sizes span decades, so the straight line is fitted in relative error
+// (each point weighted by 1 / t^2): the small sizes fix the fixed cost, the
+// large ones the cost an element.
 Fit FitCurve(const std::vector<std::pair<double, double>>& points)
 {
     Fit fit;
     fit.points = points.size();
     if (points.size() < 2)
         return fit;
-    auto line = [](const std::vector<std::pair<double, double>>& p, double& intercept, double& slope) {
-        double mx = 0, my = 0;
-        for (const auto& [x, y] : p) {
-            mx += x;
-            my += y;
-        }
-        mx /= static_cast<double>(p.size());
-        my /= static_cast<double>(p.size());
-        double sxy = 0, sxx = 0;
-        for (const auto& [x, y] : p) {
-            sxy += (x - mx) * (y - my);
-            sxx += (x - mx) * (x - mx);
-        }
-        slope = sxx > 0 ? sxy / sxx : 0.0;
-        intercept = my - slope * mx;
-    };
-    line(points, fit.fixedNs, fit.perElementNs);
-    std::vector<std::pair<double, double>> top(points.end() - static_cast<long>(std::min<std::size_t>(3, points.size())),
-                                               points.end());
-    for (auto& [x, y] : top) {
-        x = std::log(x);
-        y = std::log(y);
-    }
+    std::vector<double> weights;
+    for (const auto& point : points)
+        weights.push_back(1.0 / (point.second * point.second));
+    FitLine(points, weights, fit.fixedNs, fit.perElementNs);
+    const std::size_t first = points.size() - std::min<std::size_t>(3, points.size());
+    std::vector<std::pair<double, double>> top;
+    for (std::size_t i = first; i < points.size(); ++i)
+        top.emplace_back(std::log(points[i].first), std::log(points[i].second));
     double ignored = 0;
-    line(top, ignored, fit.slope);
+    FitLine(top, std::vector<double>(top.size(), 1.0), ignored, fit.slope);
     return fit;
 }
 
@@ -213,8 +223,8 @@ void PrintGrowthFits(const TableReporter& reporter)
             curves.push_back(k.workload);
     if (curves.empty())
         return;
-    std::printf("\nGrowth fits: t = fixed + per element x n (least squares, every size); slope of log t on\n"
-                "log n over the three largest sizes (1: linear)\n\n");
+    std::printf("\nGrowth fits: t = fixed + per element x n (least squares in relative error, every size);\n"
+                "slope of log t on log n over the three largest sizes (1: linear)\n\n");
     std::printf("| %-22s | %-7s | %12s | %14s | %7s |\n", "curve", "way", "fixed", "per element", "slope");
     std::printf("|%s|%s|%s|%s|%s|\n", std::string(24, '-').c_str(), std::string(9, '-').c_str(),
                 std::string(14, '-').c_str(), std::string(16, '-').c_str(), std::string(9, '-').c_str());

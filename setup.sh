@@ -1,25 +1,56 @@
 #!/usr/bin/env bash
-# Set-up on a fresh Debian machine: installs the missing packages, configures
-# and builds, then does what was asked.
+# Set-up on a fresh Debian machine: installs the packages the command needs
+# and are missing, configures and builds, then does what was asked.
 #
 #   ./setup.sh demo [options]   build, then render the sample scene headless
+#                               (--window without a display: under Xvfb)
 #   ./setup.sh test             build, then run every test
 #   ./setup.sh bench            Release build, then the benchmark table
 #   ./setup.sh build            build only
+#
+# JOBS=N sets the build's and the tests' parallelism (default: every core).
+# Installing needs root or sudo; without either the script names the missing
+# packages and stops.
 set -euo pipefail
+caller=$PWD
 cd "$(dirname "$0")"
+repo=$PWD
 
 command=${1:-build}
 shift || true
 
+# What every build needs; the default build also configures the tests.
+build_packages=(cmake ninja-build g++ pkg-config
+    libgl1-mesa-dev libegl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0
+    libstb-dev libx11-dev)
+test_libraries=(libgtest-dev libgmock-dev)
+
+case "$command" in
+    build)   packages=("${build_packages[@]}" "${test_libraries[@]}") ;;
+    demo)    packages=("${build_packages[@]}" "${test_libraries[@]}") ;;
+    # Call traces (apitrace) and the picture checks (ImageMagick's convert).
+    test)    packages=("${build_packages[@]}" "${test_libraries[@]}" apitrace imagemagick) ;;
+    bench)   packages=("${build_packages[@]}" libbenchmark-dev) ;;
+    *)
+        echo "usage: $0 demo|test|bench|build" >&2
+        exit 2
+        ;;
+esac
+
+# --window with no display: the sample runs under a virtual X server.
+virtual_display=false
+if [ "$command" = demo ] && [ -z "${DISPLAY:-}" ]; then
+    for a in "$@"; do
+        [ "$a" = --window ] && virtual_display=true
+    done
+fi
+$virtual_display && packages+=(xvfb xauth)
+
 source .ci/packages.sh
-velk_install_missing cmake ninja-build g++ pkg-config \
-    libgl1-mesa-dev libegl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0 \
-    libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libx11-dev \
-    apitrace imagemagick
+velk_install_missing "${packages[@]}"
 
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 case "$command" in
     build)
@@ -29,7 +60,15 @@ case "$command" in
     demo)
         cmake --preset default
         cmake --build --preset default -j "$jobs" --target velk_sample VelkOpenGL
-        ./build/default/examples/velk_sample "$@"
+        # From the caller's folder, so that a relative --output or --plugin
+        # means what it says there.
+        cd "$caller"
+        if $virtual_display; then
+            echo "No display: the window opens on a virtual X server (xvfb-run)."
+            xvfb-run -a -s "-screen 0 1024x768x24" "$repo/build/default/examples/velk_sample" "$@"
+        else
+            "$repo/build/default/examples/velk_sample" "$@"
+        fi
         ;;
     test)
         cmake --preset default
@@ -40,9 +79,5 @@ case "$command" in
         cmake --preset release
         cmake --build --preset release -j "$jobs"
         ./build/release/bench/velk_bench "$@"
-        ;;
-    *)
-        echo "usage: $0 demo|test|bench|build" >&2
-        exit 2
         ;;
 esac

@@ -2,6 +2,7 @@
 # build: the "asan" preset (gcc, the whole test suite) and the "fuzz" preset
 # (clang, the fuzz targets) include this file after project(). Any report ends
 # the program with a failure, so a test or fuzz input that provokes one fails.
+set(VELK_SANITIZERS ON)
 add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
 add_link_options(-fsanitize=address,undefined)
 

@@ -3,32 +3,29 @@
 # Programs that cannot be built or run there:
 # - call traces are recorded with apitrace over EGL, on Linux only: every
 #   program that includes support/Trace.h;
-# - programs written against Linux-only calls (dlfcn and nm).
+# - programs written against Linux-only calls (dlfcn and nm): test_plugin,
+#   whose check of the exports .ci/steps/60-windows.sh makes on the DLL with
+#   objdump instead.
 set(VELK_LINUX_ONLY_TESTS test_plugin)
 
-# Cases that cannot hold on Windows, each with its reason.
+# Cases that cannot hold on Windows, each with its reason. (The exceptions
+# that leave the plug-in reach the host there too, now that every module
+# shares the compiler's runtime DLLs: those cases run.)
 set(VELK_WINDOWS_SKIPPED_CASES
-  # The plug-in links libgcc statically (no compiler runtime DLL): its
-  # DWARF-2 unwinder knows only the DLL's own frames, so an exception thrown
-  # in the DLL cannot reach the host's handler and the runtime terminates.
-  ImmediateDraw.IndexPastTheEndThrowsWithThePrimitiveClosed
-  ImmediateDraw.IndexByteSizes
-  # A memory device context takes no window pixel format on Windows, so no
-  # context can be made on it (the Linux stand-in allows it).
-  NoContextTest.ShutdownDeletesADeviceContextWithoutWindow
-  NoContextTest.DestructionAfterShutdownReleasesNothingAgain
-  # The Linux stand-in's own answers where Windows answers otherwise: DeleteDC
-  # of a window's device context succeeds there, wglMakeCurrent(NULL, NULL)
-  # with no current context fails, and wglGetProcAddress without a current
-  # context gives null.
-  PlatformDeviceContexts.WindowAndMemoryContexts
-  PlatformContexts.CreateMakeCurrentSwapDelete
-  PlatformHooks.ProcAddressHookCanHideAnEntryPoint
+  # Wine keeps the earlier context current after a failed wglMakeCurrent;
+  # Windows, and the Linux stand-in with it, leaves none current.
+  PlatformContexts.FailedMakeCurrentLeavesNoContextCurrent
 )
 
 function(velk_windows_test_sources list_var)
   set(sources ${${list_var}})
-  list(FILTER sources EXCLUDE REGEX "/test_trace_[^/]*\\.cpp$")
+  # Programs for Windows alone, in tests/windows/.
+  file(GLOB windows_only CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/windows/test_*.cpp)
+  if(NOT TARGET velk_sample)
+    list(FILTER windows_only EXCLUDE REGEX "/test_windows_sample\\.cpp$")
+  endif()
+  list(APPEND sources ${windows_only})
+  list(FILTER sources EXCLUDE REGEX "/test_[^/]*_calls\\.cpp$")
   foreach(name ${VELK_LINUX_ONLY_TESTS})
     list(FILTER sources EXCLUDE REGEX "/${name}\\.cpp$")
   endforeach()
@@ -49,6 +46,11 @@ function(velk_add_windows_test target)
   if(VELK_WINDOWS_SKIPPED_CASES)
     list(JOIN VELK_WINDOWS_SKIPPED_CASES ":" skipped)
     set(filter "--gtest_filter=-${skipped}")
+  endif()
+  if(target STREQUAL velk_test_windows_sample)
+    # Runs velk_sample.exe itself and compares its capture with a reference.
+    target_link_libraries(${target} PRIVATE velk_scenes)
+    add_dependencies(${target} velk_sample)
   endif()
   add_test(NAME ${target} COMMAND ${target} ${filter})
   set_tests_properties(${target} PROPERTIES

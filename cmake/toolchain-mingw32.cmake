@@ -24,11 +24,17 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse -mincoming-stack-boundary=2")
 set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -mincoming-stack-boundary=2")
 
-# No compiler runtime DLL anywhere: libgcc, libstdc++ and winpthread are
-# linked into each module, so a module imports only system DLLs.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# The compiler's runtime as DLLs in every module: the shared libgcc unwinder
+# (libgcc_s_dw2-1.dll) knows the frames of every module that registers with
+# it, so an exception thrown in the plug-in reaches a handler in the host;
+# with libgcc linked into each module, each unwinder knew only its own frames
+# and the runtime ended the program instead. libstdc++-6.dll and
+# libwinpthread-1.dll come with it (one standard library for the plug-in and
+# its host, one type_info per exception type). The top-level
+# CMakeLists.txt copies them beside the programs (VELK_RUNTIME_DLLS).
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-shared-libgcc")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-shared-libgcc")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-shared-libgcc")
 
 # Programs built here run under 32-bit Wine (tests, test discovery).
 find_program(VELK_WINE wine)

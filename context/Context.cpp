@@ -30,6 +30,11 @@ const char* glText(GLenum name)
 
 } // namespace
 
+namespace {
+// Counts every context made in the process, so that no two share a serial.
+std::uint32_t s_contextsMade = 0;
+} // namespace
+
 bool COGLRenderer::CreateContext(HDC& deviceContext, std::int32_t mode)
 {
     // A second context replaces the first instead of leaking it.
@@ -67,8 +72,10 @@ bool COGLRenderer::CreateContext(HDC& deviceContext, std::int32_t mode)
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
     m_lightingEnabled = false;
-    m_colorLit = false;
-    m_currentColor = CColor::Black;
+    // The cache starts with what a new context holds: opaque white, unlit.
+    // No buffer of an earlier context is bound in this one.
+    ResetContextBeliefs();
+    m_contextSerial = ++s_contextsMade;
     m_depthTest = true;
     m_culling = true;
     m_lineSmooth = false;

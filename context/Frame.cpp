@@ -59,6 +59,10 @@ void COGLRenderer::Shutdown()
         wglMakeCurrent(nullptr, nullptr);
         wglDeleteContext(m_renderContext);
         m_renderContext = nullptr;
+        // The context's objects went with it: the resources made in it have
+        // nothing left to delete, and nothing of theirs is bound.
+        m_contextSerial = 0;
+        ResetContextBeliefs();
         MessageBoxA(nullptr, "wglMakeCurrent(NULL, NULL)", "COGLRenderer", MB_OK);
     }
     if (m_deviceContext == nullptr)
@@ -91,6 +95,8 @@ COGLRenderer::~COGLRenderer()
     if (m_deviceContext != nullptr)
         ReleaseDeviceContext();
     ForgetInstance(this);
+    if (s_live == this)
+        s_live = nullptr;
 }
 
 } // namespace CorvaleNS

@@ -39,23 +39,25 @@ GLuint BufferName(IBufferBase* buffer)
     return 0;
 }
 
-// Points one client array at an element of the bound vertex buffer.
-void SetArray(const TStreamElement& element, const TDeclTypeInfo& type, GLsizei stride, const void* pointer)
+// Points one client array at an element of the bound vertex buffer; returns
+// the array it pointed (a bit of COGLRenderer's array set), or 0.
+template <std::uint8_t Vertex, std::uint8_t Normal, std::uint8_t Color, std::uint8_t TexCoord>
+std::uint8_t SetArray(const TStreamElement& element, const TDeclTypeInfo& type, GLsizei stride, const void* pointer)
 {
     switch (element.usage) {
     case DECL_USAGE_POSITION:
         glEnableClientState(GL_VERTEX_ARRAY);
         glVertexPointer(type.components, type.glType, stride, pointer);
-        break;
+        return Vertex;
     case DECL_USAGE_NORMAL:
         // Normals always have three components.
         glEnableClientState(GL_NORMAL_ARRAY);
         glNormalPointer(type.glType, stride, pointer);
-        break;
+        return Normal;
     case DECL_USAGE_COLOR:
         glEnableClientState(GL_COLOR_ARRAY);
         glColorPointer(type.components, type.glType, stride, pointer);
-        break;
+        return Color;
     case DECL_USAGE_TEXCOORD0:
     case DECL_USAGE_TEXCOORD1:
     case DECL_USAGE_TEXCOORD2:
@@ -69,10 +71,10 @@ void SetArray(const TStreamElement& element, const TDeclTypeInfo& type, GLsizei 
             ext::glClientActiveTextureARB(GL_TEXTURE0_ARB);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         glTexCoordPointer(type.components, type.glType, stride, pointer);
-        break;
+        return TexCoord;
     default:
         // Other usages feed nothing.
-        break;
+        return 0;
     }
 }
 
@@ -85,8 +87,10 @@ void COGLRenderer::SetDeclaration(IDeclaration* declaration)
     // SetColor of the colour it last issued unlit would be dropped and the
     // geometry drawn white. Under lighting the cache holds the material,
     // which glColor4f leaves alone.
-    if (!m_colorLit)
+    if (!m_colorLit) {
         m_currentColor = CColor(0xffffffffu);
+        m_colorKnown = true;
+    }
     // The one point where client arrays and texturing are switched off; the
     // texture-coordinate array is that of the client-active unit, always 0.
     glDisableClientState(GL_VERTEX_ARRAY);
@@ -98,26 +102,32 @@ void COGLRenderer::SetDeclaration(IDeclaration* declaration)
         glDisable(GL_TEXTURE_2D);
     }
     // Unit 3 stays active.
+    ReleaseArrays(ARRAY_ALL);
     m_declaration = declaration;
 }
 
 void COGLRenderer::SetVertexBuffer(std::uint32_t stream, IBufferBase* buffer, std::uint32_t stride,
                                    std::uint32_t firstVertex, std::uint32_t)
 {
-    // Nothing to point at without a declaration, for a stream above 7, or
-    // without a buffer object to point into (unbound, the offsets would be
-    // read as client memory addresses): then nothing changes.
+    // Nothing to point at without a declaration (none set, or the one set has
+    // been deleted), for a stream above 7, or without a buffer object to point
+    // into (unbound, the offsets would be read as client memory addresses):
+    // then nothing changes.
     const auto* declaration = static_cast<const COGLDeclaration*>(m_declaration);
     const std::vector<TStreamElement>* elements = declaration ? declaration->GetStreamElements(stream) : nullptr;
     const GLuint name = BufferName<GL_ARRAY_BUFFER_ARB>(buffer);
-    if (elements == nullptr || name == 0 || !ext::glBindBufferARB)
+    if (elements == nullptr || name == 0 || !ext::HasBufferEntryPoints(ext::BufferOp::Bind))
         return;
 
-    ext::glBindBufferARB(GL_ARRAY_BUFFER_ARB, name);
+    BindBuffer(GL_ARRAY_BUFFER_ARB, name);
     const std::uint32_t base = stride * firstVertex;
     for (const TStreamElement& element : *elements) {
-        if (const TDeclTypeInfo* type = FindDeclType(element.type))
-            SetArray(element, *type, static_cast<GLsizei>(stride), BufferOffset(element.offset + base));
+        if (const TDeclTypeInfo* type = FindRow(kDeclTypes, element.type)) {
+            const std::uint8_t array = SetArray<ARRAY_VERTEX, ARRAY_NORMAL, ARRAY_COLOR, ARRAY_TEXCOORD>(
+                element, *type, static_cast<GLsizei>(stride), BufferOffset(element.offset + base));
+            if (array != 0)
+                PointArray(array, buffer);
+        }
     }
     // Nothing is disabled: the arrays of other streams keep reading from the
     // buffers bound when their pointers were set.
@@ -128,36 +138,51 @@ void COGLRenderer::SetIndexBuffer(IBufferBase* buffer, std::uint32_t indexSize)
     // As for vertex buffers: without a buffer object, index offsets would be
     // read as addresses, so nothing changes.
     const GLuint name = BufferName<GL_ELEMENT_ARRAY_BUFFER_ARB>(buffer);
-    if (name == 0 || !ext::glBindBufferARB)
+    if (name == 0 || !ext::HasBufferEntryPoints(ext::BufferOp::Bind))
         return;
-    ext::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, name);
+    BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, name);
     m_indexSize = indexSize;
+    // Remembered, so that the draws need not ask OpenGL what is bound, and
+    // forgotten by the buffer's destructor.
+    m_indexBuffer = buffer;
+    m_indexBufferName = name;
 }
 
 void COGLRenderer::DrawPrimitives(TPrimitiveType type, std::uint32_t firstVertex, std::uint32_t count)
 {
-    const TPrimitiveRule* rule = FindPrimitiveRule(type);
-    if (rule == nullptr)
+    const TPrimitiveRule* rule = FindRow(kPrimitiveRules, type);
+    // An array whose buffer the host has deleted would read its offset as an
+    // address: nothing is drawn until it is pointed again.
+    if (rule == nullptr || m_arraysLost != 0)
         return;
     glDrawArrays(rule->mode, static_cast<GLint>(firstVertex), static_cast<GLsizei>(PrimitiveVertexCount(*rule, count)));
+    if (m_colorArrayOn)
+        ColorArrayDrawn();
 }
 
 void COGLRenderer::DrawIndexedPrimitives(TPrimitiveType type, std::uint32_t firstIndex, std::uint32_t count)
 {
-    const TPrimitiveRule* rule = FindPrimitiveRule(type);
-    // Without an index buffer bound (none set yet, or the one set has been
-    // destroyed), OpenGL would read the offset as an address: nothing is drawn.
-    if (rule == nullptr || !ext::glBindBufferARB)
+    const TPrimitiveRule* rule = FindRow(kPrimitiveRules, type);
+    if (rule == nullptr || m_arraysLost != 0)
         return;
-    GLint indexBuffer = 0;
-    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING_ARB, &indexBuffer);
-    if (indexBuffer == 0)
+    // The indices come from the buffer the host set, even when a Lock of
+    // another index buffer has bound that one since; before any
+    // SetIndexBuffer, from whatever the plug-in left bound. Without an index
+    // buffer (none at all, the one set has been deleted, or it belonged to an
+    // earlier context), OpenGL would read the offset as an address: nothing
+    // is drawn. An array whose buffer is gone stops the draw likewise.
+    const GLuint indices = m_indexBufferName != 0 ? m_indexBufferName : m_elementBinding;
+    if (indices == 0)
         return;
+    if (m_elementBinding != indices)
+        BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, indices);
     // Any size but 2, the 0 before the first SetIndexBuffer included, means
     // 32-bit indices.
     const GLenum indexType = m_indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
     glDrawElements(rule->mode, static_cast<GLsizei>(PrimitiveVertexCount(*rule, count)), indexType,
                    BufferOffset(m_indexSize * firstIndex));
+    if (m_colorArrayOn)
+        ColorArrayDrawn();
 }
 
 } // namespace CorvaleNS

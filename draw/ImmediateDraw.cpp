@@ -13,6 +13,12 @@ namespace CorvaleNS {
 
 namespace {
 
+// Whether the type is one of the three line types, which carry no normals.
+bool IsLineType(TPrimitiveType type)
+{
+    return type == PT_LINE_LIST || type == PT_LINE_STRIP || type == PT_LINE_LOOP;
+}
+
 // The vertex an engine index names. An index at or past the end closes the
 // open primitive before the out-of-range error leaves, so that OpenGL is not
 // left inside glBegin: the next draw works and no error is pending.
@@ -32,7 +38,7 @@ const Vertex& IndexedVertex(const std::vector<Vertex>& vertices, std::uint16_t i
 template <typename Vertex, typename Emit>
 void DrawImmediate(TPrimitiveType type, const std::vector<Vertex>& vertices, Emit emit)
 {
-    const TPrimitiveRule* rule = FindPrimitiveRule(type);
+    const TPrimitiveRule* rule = FindRow(kPrimitiveRules, type);
     if (rule == nullptr)
         return;
     glBegin(rule->mode);
@@ -47,7 +53,7 @@ template <typename Vertex, typename Emit>
 void DrawImmediateIndexed(TPrimitiveType type, const std::uint16_t* indices, std::uint32_t indexBytes,
                           const std::vector<Vertex>& vertices, Emit emit)
 {
-    const TPrimitiveRule* rule = FindPrimitiveRule(type);
+    const TPrimitiveRule* rule = FindRow(kPrimitiveRules, type);
     if (rule == nullptr)
         return;
     const std::uint32_t indexCount = indexBytes / 2;
@@ -82,35 +88,35 @@ void EmitTexCoordPosition(const TVertexPCT& v)
 
 // The client-array draws read the engine's memory. A buffer left bound by a
 // buffered draw would turn their pointers into offsets into that buffer, so
-// both targets are cleared for the draw; the bindings found are put back
-// afterwards, so that an index buffer set before still serves the next
-// buffered draw (which would otherwise read its offset as an address).
+// the targets the draw reads are cleared for it, and the bindings found are
+// put back afterwards: an index buffer set before still serves the next
+// buffered draw, which would otherwise read its offset as an address. The
+// renderer knows what is bound, so nothing is asked of OpenGL.
 class CClientMemoryDraw {
 public:
-    CClientMemoryDraw()
+    // Indexed draws read the element target too; glDrawArrays does not.
+    explicit CClientMemoryDraw(bool indexed)
+        : m_arrayBuffer(COGLRenderer::BoundBuffer(GL_ARRAY_BUFFER_ARB)),
+          m_elementBuffer(indexed ? COGLRenderer::BoundBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB) : 0)
     {
-        if (!ext::glBindBufferARB)
-            return;
-        glGetIntegerv(GL_ARRAY_BUFFER_BINDING_ARB, &m_arrayBuffer);
-        glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING_ARB, &m_elementBuffer);
         if (m_arrayBuffer != 0)
-            ext::glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+            COGLRenderer::BindBuffer(GL_ARRAY_BUFFER_ARB, 0);
         if (m_elementBuffer != 0)
-            ext::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+            COGLRenderer::BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
     }
     ~CClientMemoryDraw()
     {
         if (m_arrayBuffer != 0)
-            ext::glBindBufferARB(GL_ARRAY_BUFFER_ARB, static_cast<GLuint>(m_arrayBuffer));
+            COGLRenderer::BindBuffer(GL_ARRAY_BUFFER_ARB, m_arrayBuffer);
         if (m_elementBuffer != 0)
-            ext::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, static_cast<GLuint>(m_elementBuffer));
+            COGLRenderer::BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, m_elementBuffer);
     }
     CClientMemoryDraw(const CClientMemoryDraw&) = delete;
     CClientMemoryDraw& operator=(const CClientMemoryDraw&) = delete;
 
 private:
-    GLint m_arrayBuffer = 0;
-    GLint m_elementBuffer = 0;
+    const GLuint m_arrayBuffer;
+    const GLuint m_elementBuffer;
 };
 
 } // namespace
@@ -151,16 +157,19 @@ void COGLRenderer::DrawIndexedPositionsTexCoords(TPrimitiveType type, const std:
 void COGLRenderer::DrawIndexedUserVertices(TPrimitiveType type, const std::uint16_t* indices, std::uint32_t count,
                                            const TVertexPCT* vertices)
 {
-    // The engine's count is one more than the primitive count; 0 would wrap to
-    // four billion primitives read from its memory, so it draws nothing (and
-    // the arrays may then be null).
+    // The engine's count is one more than the primitive count. For 0 the
+    // primitive count wraps to 0xFFFFFFFF, and the count rule turns that into
+    // a vertex count of zero or below zero (an OpenGL error, nothing read),
+    // except for the strip, whose c + 2 would read one index. So 0 draws
+    // nothing and changes no state, and the arrays may then be null.
     if (count == 0)
         return;
 
-    const CClientMemoryDraw clientMemory;
+    const CClientMemoryDraw clientMemory(true);
     // An array this draw does not feed must not read stale pointers: a
     // normal array left on by a declaration is switched off.
     glDisableClientState(GL_NORMAL_ARRAY);
+    ReleaseArrays(ARRAY_NORMAL);
 
     // OpenGL reads the engine's interleaved records directly; nothing is copied.
     const auto* base = reinterpret_cast<const unsigned char*>(vertices);
@@ -172,17 +181,23 @@ void COGLRenderer::DrawIndexedUserVertices(TPrimitiveType type, const std::uint1
     glEnable(GL_TEXTURE_2D);  // on the unit SetTexture left active
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glTexCoordPointer(2, GL_FLOAT, stride, base + offsetof(TVertexPCT, u));
+    // No array reads a buffer now (a buffer deleted later stops no draw).
+    PointArray(ARRAY_VERTEX, nullptr);
+    PointArray(ARRAY_COLOR, nullptr);
+    PointArray(ARRAY_TEXCOORD, nullptr);
 
     // The arrays stay enabled and pointing into the engine's memory until
     // SetDeclaration switches them off.
-    if (const TPrimitiveRule* rule = FindPrimitiveRule(type))
+    if (const TPrimitiveRule* rule = FindRow(kPrimitiveRules, type)) {
         glDrawElements(rule->mode, static_cast<GLsizei>(PrimitiveVertexCount(*rule, count - 1)), GL_UNSIGNED_SHORT,
                        indices);
+        ColorArrayDrawn();
+    }
 }
 
 void COGLRenderer::DrawPositionsNormalsArrays(TPrimitiveType type, const std::vector<TVertexPN>& vertices)
 {
-    const CClientMemoryDraw clientMemory;
+    const CClientMemoryDraw clientMemory(false);
     // Lines carry no normal, so they need no normal array either.
     const bool normals = !IsLineType(type);
     // Arrays this draw does not feed must not read stale pointers (those of
@@ -191,6 +206,7 @@ void COGLRenderer::DrawPositionsNormalsArrays(TPrimitiveType type, const std::ve
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     if (!normals)
         glDisableClientState(GL_NORMAL_ARRAY);
+    ReleaseArrays(normals ? ARRAY_COLOR | ARRAY_TEXCOORD : ARRAY_COLOR | ARRAY_TEXCOORD | ARRAY_NORMAL);
     const std::size_t n = vertices.size();
     // Not zero-filled: every element is written below before OpenGL reads it.
     const std::unique_ptr<float[]> positions(new float[3 * n]);
@@ -215,13 +231,14 @@ void COGLRenderer::DrawPositionsNormalsArrays(TPrimitiveType type, const std::ve
     glVertexPointer(3, GL_FLOAT, 0, positions.get());
 
     // Every vertex is drawn, whatever the type: no count rule here.
-    if (const TPrimitiveRule* rule = FindPrimitiveRule(type))
+    if (const TPrimitiveRule* rule = FindRow(kPrimitiveRules, type))
         glDrawArrays(rule->mode, 0, static_cast<GLsizei>(n));
 
     // The copies die with this call, so no array may keep pointing at them.
     glDisableClientState(GL_VERTEX_ARRAY);
     if (normals)
         glDisableClientState(GL_NORMAL_ARRAY);
+    ReleaseArrays(ARRAY_VERTEX | ARRAY_NORMAL);
 }
 
 } // namespace CorvaleNS

@@ -4,6 +4,7 @@
 
 #include "host/Types.h"
 #include "platform/GL.h"
+#include "resources/TableLookup.h"
 
 #include <cstdint>
 #include <iterator>
@@ -29,25 +30,13 @@ inline constexpr TPrimitiveRule kPrimitiveRules[] = {
     {GL_QUADS, 4, 0},           // PT_QUAD_LIST
 };
 static_assert(std::size(kPrimitiveRules) == PT_QUAD_LIST + 1, "one rule per primitive type");
-
-// The rule of a type, or null for a value outside the enumeration (the test
-// is unsigned, so negative values are outside too): such a draw issues nothing.
-inline const TPrimitiveRule* FindPrimitiveRule(TPrimitiveType type)
-{
-    const auto index = static_cast<std::uint32_t>(type);
-    return index < std::size(kPrimitiveRules) ? &kPrimitiveRules[index] : nullptr;
-}
+// A type outside the enumeration finds no rule (FindRow): such a draw issues
+// nothing.
 
 // Vertices or indices handed to OpenGL for `count` primitives (32-bit arithmetic).
 inline std::uint32_t PrimitiveVertexCount(const TPrimitiveRule& rule, std::uint32_t count)
 {
     return rule.perPrimitive * count + rule.extra;
-}
-
-// Whether the type is one of the three line types, which carry no normals.
-inline bool IsLineType(TPrimitiveType type)
-{
-    return type == PT_LINE_LIST || type == PT_LINE_STRIP || type == PT_LINE_LOOP;
 }
 
 } // namespace CorvaleNS

@@ -7,13 +7,15 @@
 #include "examples/WindowGrab.h"
 #include "host/Corvale.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <fstream>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #if defined(_WIN32)
 #  include <process.h>
@@ -28,13 +30,29 @@ using namespace velk_sample;
 
 namespace {
 
+// The plug-in loaded when --plugin names none: the build's own on Linux, and
+// on Windows VelkOpenGL.dll beside this program, wherever it was copied.
+std::string defaultPluginPath()
+{
+#if defined(_WIN32)
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder = length > 0 && length < MAX_PATH ? std::string(path, length) : std::string();
+    const std::size_t slash = folder.find_last_of("\\/");
+    folder = slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+    return folder + "VelkOpenGL.dll";
+#else
+    return VELK_PLUGIN_PATH;
+#endif
+}
+
 struct Options {
     int width = 640;
     int height = 480;
     int frames = 120;
     std::string output = VELK_SAMPLE_OUTPUT;   // the BMP; the PPM's name derives from it
     std::string scene = "full";
-    std::string plugin = VELK_PLUGIN_PATH;
+    std::string plugin = defaultPluginPath();
     bool window = false;
 };
 
@@ -45,9 +63,9 @@ void usage(std::FILE* out)
                  "                   [--window] [--plugin PATH]\n"
                  "  --size WxH       window size (default 640x480)\n"
                  "  --frames N       frames to render and present (default 120)\n"
-                 "  --output FILE    BMP capture of the last frame (default %s);\n"
-                 "                   the PPM capture is FILE without its last four characters\n"
-                 "                   followed by Capture.ppm\n"
+                 "  --output FILE    BMP capture of the last frame, a name ending in .bmp\n"
+                 "                   (default %s);\n"
+                 "                   the PPM capture is FILE without .bmp, then Capture.ppm\n"
                  "  --scene NAME     which scene (default full):\n",
                  VELK_SAMPLE_OUTPUT);
     for (const SceneInfo& info : AllScenes())
@@ -55,6 +73,39 @@ void usage(std::FILE* out)
     std::fprintf(out,
                  "  --window         an on-screen window when a display exists (X11 on Linux)\n"
                  "  --plugin PATH    the renderer plug-in to load\n");
+}
+
+// The whole text as a decimal number from min to max: no sign, no space,
+// nothing after the digits ("10abc", "1e3" and "4294967297" are refused).
+bool parseNumber(const std::string& text, long min, long max, int& out)
+{
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    if (errno != 0 || value < min || value > max)
+        return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+bool parseSize(const std::string& text, int& width, int& height)
+{
+    const std::size_t x = text.find('x');
+    return x != std::string::npos && parseNumber(text.substr(0, x), 16, 8192, width) &&
+           parseNumber(text.substr(x + 1), 16, 8192, height);
+}
+
+const int kMaxFrames = 1000000;
+
+bool endsWithBmp(const std::string& name)
+{
+    if (name.size() < 4)
+        return false;
+    std::string tail = name.substr(name.size() - 4);
+    for (char& c : tail)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return tail == ".bmp";
 }
 
 bool parse(int argc, char** argv, Options& o)
@@ -75,15 +126,14 @@ bool parse(int argc, char** argv, Options& o)
             o.window = true;
         } else if (a == "--size") {
             const char* v = value("--size");
-            if (v == nullptr || std::sscanf(v, "%dx%d", &o.width, &o.height) != 2 || o.width < 16 ||
-                o.height < 16 || o.width > 8192 || o.height > 8192) {
+            if (v == nullptr || !parseSize(v, o.width, o.height)) {
                 std::fprintf(stderr, "velk_sample: --size wants WIDTHxHEIGHT, 16 to 8192 each\n");
                 return false;
             }
         } else if (a == "--frames") {
             const char* v = value("--frames");
-            if (v == nullptr || std::sscanf(v, "%d", &o.frames) != 1 || o.frames < 1) {
-                std::fprintf(stderr, "velk_sample: --frames wants a count of 1 or more\n");
+            if (v == nullptr || !parseNumber(v, 1, kMaxFrames, o.frames)) {
+                std::fprintf(stderr, "velk_sample: --frames wants a count from 1 to %d\n", kMaxFrames);
                 return false;
             }
         } else if (a == "--output") {
@@ -91,6 +141,10 @@ bool parse(int argc, char** argv, Options& o)
             if (v == nullptr)
                 return false;
             o.output = v;
+            if (!endsWithBmp(o.output) || o.output.size() == 4) {
+                std::fprintf(stderr, "velk_sample: --output wants a file name ending in .bmp\n");
+                return false;
+            }
         } else if (a == "--scene") {
             const char* v = value("--scene");
             if (v == nullptr || FindScene(v) == nullptr) {
@@ -112,12 +166,84 @@ bool parse(int argc, char** argv, Options& o)
     return true;
 }
 
-// CapturePpm's naming: the name without its last four characters, then
-// "Capture.ppm"; the window's picture goes beside it as "Window.ppm".
+// CapturePpm's naming: the name without its last four characters (".bmp"),
+// then "Capture.ppm"; the window's picture goes beside it as "Window.ppm".
 std::string stemOf(const std::string& bmp)
 {
     return bmp.size() >= 4 ? bmp.substr(0, bmp.size() - 4) : bmp;
 }
+
+namespace fs = std::filesystem;
+
+// The files of this run. Each must be a file that can be made in an existing
+// folder; one left by an earlier run is removed first, so that only what this
+// run writes is there afterwards.
+class Outputs {
+public:
+    explicit Outputs(const Options& o)
+        : m_bmp(o.output), m_ppm(stemOf(o.output) + "Capture.ppm"), m_window(stemOf(o.output) + "Window.ppm")
+    {
+    }
+    const std::string& Bmp() const { return m_bmp; }
+    const std::string& Ppm() const { return m_ppm; }
+    const std::string& Window() const { return m_window; }
+
+    bool Prepare() const
+    {
+        for (const std::string* name : {&m_bmp, &m_ppm, &m_window}) {
+            std::error_code error;
+            const fs::path path(*name);
+            const fs::file_status status = fs::status(path, error);
+            if (error && status.type() != fs::file_type::not_found) {   // a name too long, a folder not searchable
+                std::fprintf(stderr, "velk_sample: %s cannot be used: %s\n", name->c_str(), error.message().c_str());
+                return false;
+            }
+            if (fs::is_directory(status)) {
+                std::fprintf(stderr, "velk_sample: %s is a directory, not a file name\n", name->c_str());
+                return false;
+            }
+            const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+            if (!fs::is_directory(folder, error)) {
+                std::fprintf(stderr, "velk_sample: no directory %s for %s\n", folder.string().c_str(), name->c_str());
+                return false;
+            }
+            if (fs::exists(status) && !fs::remove(path, error)) {
+                std::fprintf(stderr, "velk_sample: %s is left from an earlier run and cannot be replaced: %s\n",
+                             name->c_str(), error.message().c_str());
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Both captures written whole: a frame's pixels and a header each.
+    bool Written(int width, int height) const
+    {
+        const std::uintmax_t pixels = static_cast<std::uintmax_t>(width) * static_cast<std::uintmax_t>(height) * 3;
+        const std::uintmax_t bmpRow = (static_cast<std::uintmax_t>(width) * 3 + 3) / 4 * 4;
+        return sizeOf(m_bmp) == 54 + bmpRow * static_cast<std::uintmax_t>(height) && sizeOf(m_ppm) > pixels;
+    }
+
+    // Nothing of a failed run stays behind.
+    void Discard() const
+    {
+        std::error_code error;
+        for (const std::string* name : {&m_bmp, &m_ppm, &m_window})
+            fs::remove(*name, error);
+    }
+
+private:
+    static std::uintmax_t sizeOf(const std::string& name)
+    {
+        std::error_code error;
+        if (!fs::is_regular_file(name, error))
+            return 0;
+        const std::uintmax_t size = fs::file_size(name, error);
+        return error ? 0 : size;
+    }
+
+    std::string m_bmp, m_ppm, m_window;
+};
 
 void printCapabilities(IRenderer& r)
 {
@@ -134,6 +260,9 @@ void printCapabilities(IRenderer& r)
 
 int run(const Options& o)
 {
+    const Outputs outputs(o);
+    if (!outputs.Prepare())
+        return 1;
     CPlugin plugin(o.plugin);
     IRenderer* renderer = IRenderer::Get();
     if (renderer == nullptr) {
@@ -192,19 +321,25 @@ int run(const Options& o)
                     seconds > 0 ? o.frames / seconds : 0.0);
     }   // the scene's textures and buffers go while the context is there
     std::printf("Centre pixel of the last frame: %d %d %d\n", centre.GetRed(), centre.GetGreen(), centre.GetBlue());
-    const std::string ppm = stemOf(o.output) + "Capture.ppm";
-    const bool captured = std::ifstream(o.output, std::ios::binary).good() && std::ifstream(ppm, std::ios::binary).good();
-    if (captured)
-        std::printf("Captured %s and %s\n", o.output.c_str(), ppm.c_str());
-    else
-        std::fprintf(stderr, "velk_sample: the captures %s and %s could not be written\n", o.output.c_str(), ppm.c_str());
+    const bool captured = outputs.Written(o.width, o.height);
+    if (captured) {
+        std::printf("Captured %s and %s\n", outputs.Bmp().c_str(), outputs.Ppm().c_str());
+    } else {
+        std::fprintf(stderr, "velk_sample: the captures %s and %s could not be written\n", outputs.Bmp().c_str(),
+                     outputs.Ppm().c_str());
+        outputs.Discard();
+    }
 
-    if (onScreen) {
+    if (onScreen && captured) {
         // What the window shows after the last swap, for comparing with the capture.
         RgbImage shown;
-        const std::string shownName = stemOf(o.output) + "Window.ppm";
-        if (GrabScreenWindow(title.c_str(), o.width, o.height, shown) && WritePpm(shownName, shown))
-            std::printf("The window showed %s\n", shownName.c_str());
+        std::string why;
+        if (!GrabScreenWindow(title.c_str(), o.width, o.height, shown, &why))
+            std::fprintf(stderr, "velk_sample: what the window showed was not read back: %s\n", why.c_str());
+        else if (!WritePpm(outputs.Window(), shown))
+            std::fprintf(stderr, "velk_sample: %s could not be written\n", outputs.Window().c_str());
+        else
+            std::printf("The window showed %s\n", outputs.Window().c_str());
     }
 
     r.Shutdown();
@@ -221,7 +356,7 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     Options options;
     if (!parse(argc, argv, options))
-        return 2;
+        return 1;
     try {
         return run(options);
     } catch (const std::exception& e) {

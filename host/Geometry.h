@@ -28,8 +28,10 @@ public:
     int Top() const { return m_top; }
     int Width() const { return m_width; }
     int Height() const { return m_height; }
-    int Right() const { return m_left + m_width; }    // one past the last column
-    int Bottom() const { return m_top + m_height; }   // one past the last row
+    // One past the last column and row, in 64 bits: a rectangle reaching
+    // past INT_MAX has its true edge instead of a wrapped one.
+    long long Right() const { return static_cast<long long>(m_left) + m_width; }
+    long long Bottom() const { return static_cast<long long>(m_top) + m_height; }
 
     // How `other` meets this rectangle: INT_IN when it lies wholly inside,
     // INT_OUT when they share no pixel (an empty rectangle shares none),

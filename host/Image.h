@@ -14,6 +14,13 @@ namespace CorvaleNS {
 
 // Pixels in memory: rows tightly packed, top row first. S3TC images hold
 // their 4x4 blocks row of blocks by row of blocks.
+//
+// Sizes are computed in 64 bits. An image whose data would exceed
+// MaxDataSize() (what one allocation of the process can hold: 2 GiB - 1 on
+// 32-bit Windows) is refused: it comes out empty, 0 x 0 with no data
+// (GetData() null, GetDataSize() 0), in the format asked for. Nothing is
+// thrown for it; an allocation that fails below that size throws
+// std::bad_alloc, as any allocation does.
 class CORVALE_API CImage {
 public:
     CImage() = default;
@@ -28,12 +35,18 @@ public:
     const std::uint8_t* GetData() const { return m_pixels.data(); }
     std::size_t GetDataSize() const { return m_pixels.size(); }
 
-    // A new image of the pixels inside rect (whole blocks for S3TC). Parts of
-    // the rectangle outside this image come out as zero bytes.
+    // A new image of the pixels inside rect. Parts of the rectangle outside
+    // this image come out as zero bytes. For S3TC the image holds every
+    // block the rectangle touches: its left and top edges move out to the
+    // block edges before them, so (2, 0, 4, 4) gives a 6 x 4 image of two
+    // blocks. A rectangle too large to hold gives an empty image as above.
     CImage SubImage(const CRectangle& rect) const;
 
-    // Bytes a width x height image of the format takes.
-    static std::size_t DataSize(TPixelFormat format, int width, int height);
+    // Bytes a width x height image of the format takes, in 64 bits (0 for a
+    // side of 0 or less or a format outside the table; never wraps).
+    static std::uint64_t DataSize(TPixelFormat format, int width, int height);
+    // The most bytes one image holds in this process.
+    static std::uint64_t MaxDataSize();
     static bool IsCompressed(TPixelFormat format);
 
 private:

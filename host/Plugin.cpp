@@ -1,5 +1,6 @@
 #include "host/Plugin.h"
 
+#include <new>
 #include <stdexcept>
 
 #if defined(_WIN32)
@@ -62,7 +63,29 @@ CPlugin::CPlugin(const std::string& path) : m_path(path), m_library(nullptr), m_
         throw std::runtime_error("renderer plug-in '" + path + "' has no export '" +
                                  (load ? "UnloadPlugin" : "LoadPlugin") + "'");
     }
-    load();
+    // A LoadPlugin that throws leaves nothing loaded. Its exception may be of
+    // a type the library defines, whose code goes with the library: only its
+    // text is kept, and the library is closed once the handler has ended.
+    enum class Failure { none, memory, other } failure = Failure::none;
+    std::string what;
+    try {
+        load();
+    } catch (const std::bad_alloc&) {
+        failure = Failure::memory;
+    } catch (const std::exception& e) {
+        failure = Failure::other;
+        what = e.what();
+    } catch (...) {
+        failure = Failure::other;
+        what = "not a standard exception";
+    }
+    if (failure == Failure::none)
+        return;
+    closeLibrary(m_library);
+    m_library = nullptr;
+    if (failure == Failure::memory)
+        throw std::bad_alloc();
+    throw std::runtime_error("renderer plug-in '" + path + "' failed to load: " + what);
 }
 
 CPlugin::~CPlugin()

@@ -8,7 +8,11 @@ namespace CorvaleNS {
 
 // A renderer plug-in loaded at run time: the constructor loads the library
 // and calls its LoadPlugin, the destructor calls UnloadPlugin and unloads it.
-// A missing library or export throws std::runtime_error naming both.
+// A missing library or export throws std::runtime_error naming both. When
+// LoadPlugin throws, the library is closed again (UnloadPlugin is not
+// called) and the constructor throws: std::bad_alloc for std::bad_alloc,
+// else std::runtime_error naming the library, with the text of the
+// plug-in's exception.
 class CORVALE_API CPlugin {
 public:
     explicit CPlugin(const std::string& path);

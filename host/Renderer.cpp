@@ -14,15 +14,20 @@ IRenderer::~IRenderer()
         g_renderer = nullptr;
 }
 
+// Sizes in 64 bits. A size the header's 32-bit field cannot hold (a file
+// of 4 GiB or more) is written as 0: for BI_RGB rows readers then take the
+// image size from the width, height and bit count. Width and height are
+// always written as given (0 for a negative side).
 void IRenderer::CreerEnteteBmp(int width, int height, BITMAPFILEHEADER& fileHeader, BITMAPINFOHEADER& infoHeader)
 {
-    const DWORD w = width > 0 ? static_cast<DWORD>(width) : 0;
-    const DWORD h = height > 0 ? static_cast<DWORD>(height) : 0;
-    const DWORD rowBytes = (w * 3 + 3) & ~DWORD(3);
-    const DWORD imageBytes = rowBytes * h;
+    const std::uint64_t w = width > 0 ? static_cast<std::uint64_t>(width) : 0;
+    const std::uint64_t h = height > 0 ? static_cast<std::uint64_t>(height) : 0;
+    const std::uint64_t rowBytes = (w * 3 + 3) & ~std::uint64_t(3);
+    const std::uint64_t imageBytes = rowBytes * h;
+    auto field = [](std::uint64_t value) { return value <= 0xFFFFFFFFu ? static_cast<DWORD>(value) : DWORD(0); };
 
     fileHeader.bfType = 0x4D42;  // "BM"
-    fileHeader.bfSize = 54 + imageBytes;
+    fileHeader.bfSize = field(54 + imageBytes);
     fileHeader.bfReserved1 = 0;
     fileHeader.bfReserved2 = 0;
     fileHeader.bfOffBits = 54;
@@ -33,7 +38,7 @@ void IRenderer::CreerEnteteBmp(int width, int height, BITMAPFILEHEADER& fileHead
     infoHeader.biPlanes = 1;
     infoHeader.biBitCount = 24;
     infoHeader.biCompression = 0;  // BI_RGB
-    infoHeader.biSizeImage = imageBytes;
+    infoHeader.biSizeImage = field(imageBytes);
     infoHeader.biXPelsPerMeter = 2835;  // 72 dpi
     infoHeader.biYPelsPerMeter = 2835;
     infoHeader.biClrUsed = 0;

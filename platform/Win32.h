@@ -155,6 +155,20 @@ VELK_PLATFORM_API void SetMessageBoxHandler(MessageBoxHandler handler);
 typedef PROC (*ProcAddressHook)(const char* name, PROC found);
 VELK_PLATFORM_API void SetProcAddressHook(ProcAddressHook hook);
 
+// What the last ChoosePixelFormat and the last SetPixelFormat call were
+// given (on Windows: calls from the program's own modules, the plug-in among
+// them). A call with a null descriptor is not recorded.
+typedef struct PixelFormatRecord {
+    unsigned calls;                    // calls recorded so far; 0: none, the rest is zero
+    HDC dc;
+    int format;                        // ChoosePixelFormat's answer, SetPixelFormat's argument
+    PIXELFORMATDESCRIPTOR descriptor;  // a copy of the descriptor passed
+} PixelFormatRecord;
+enum { PIXEL_FORMAT_CHOOSE = 0, PIXEL_FORMAT_SET = 1 };
+// The record of PIXEL_FORMAT_CHOOSE or PIXEL_FORMAT_SET; any other value
+// gives an empty record.
+VELK_PLATFORM_API PixelFormatRecord GetPixelFormatRecord(int call);
+
 // Converts Windows-1252 text to UTF-8 (what the message boxes print).
 // Writes at most size - 1 bytes and a terminating NUL; returns the full length.
 VELK_PLATFORM_API std::size_t Cp1252ToUtf8(const char* text, char* out, std::size_t size);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/Corvale.h"
+#include "platform/GL.h"
 #include "platform/Win32.h"
 
 #include <cstdint>
@@ -113,8 +114,48 @@ public:
                                  const TVertexPCT* vertices) override;
     void DrawPositionsNormalsArrays(TPrimitiveType type, const std::vector<TVertexPN>& vertices) override;
 
+    // What the renderer holds of the host's resources, kept true as they
+    // come and go (plugin/Tracking.cpp). The resources call these; the host
+    // never does.
+
+    // The renderer alive in this process, or null (before LoadPlugin, after
+    // UnloadPlugin). Never makes one.
+    static COGLRenderer* Live() { return s_live; }
+    // A number for the context the renderer holds now, unique in the process;
+    // 0 when it holds none. A resource remembers the one it was made in and
+    // deletes its OpenGL object only while that context is still the one.
+    static std::uint32_t CurrentContextSerial() { return s_live ? s_live->m_contextSerial : 0; }
+    // The host deletes a resource the renderer may hold as current.
+    static void ForgetDeclaration(const IDeclaration* declaration);
+    static void ForgetBuffer(const IBufferBase* buffer, GLuint name);
+    // Every buffer binding the plug-in makes goes through BindBuffer, so that
+    // the renderer knows what each target holds without asking OpenGL.
+    static void BindBuffer(GLenum target, GLuint name);
+    static GLuint BoundBuffer(GLenum target);
+
 private:
     friend struct COGLRendererProbe;
+
+    // The client arrays a declaration can feed, as bits.
+    enum : std::uint8_t {
+        ARRAY_VERTEX = 1,
+        ARRAY_NORMAL = 2,
+        ARRAY_COLOR = 4,
+        ARRAY_TEXCOORD = 8,
+        ARRAY_ALL = 15,
+    };
+    // One array (a single bit) switched on, reading from `buffer` (null:
+    // from client memory).
+    void PointArray(std::uint8_t array, IBufferBase* buffer);
+    // Arrays switched off: none reads a buffer any more.
+    void ReleaseArrays(std::uint8_t arrays);
+    // A draw with the colour array on leaves OpenGL's current colour
+    // undefined: SetColor must issue the next colour whatever it was.
+    void ColorArrayDrawn() { m_colorKnown = false; }
+    // A new context (or none): its bindings are empty, its colour white.
+    void ResetContextBeliefs();
+
+    static COGLRenderer* s_live;
 
     void LoadExtensions();
     // Gives the device context back: ReleaseDC for a window's, DeleteDC otherwise.
@@ -135,7 +176,19 @@ private:
     bool m_lineSmooth;
     bool m_polygonOffsetEnabled;
     bool m_contextCreated;
-    std::int32_t m_maxTextureSize;  // GL_MAX_TEXTURE_SIZE of the context (a GLint); 0 before one
+
+    // Beyond the engine's members: what the renderer knows of the context
+    // and the host's resources it holds as current.
+    std::uint32_t m_contextSerial;
+    bool m_colorKnown;            // false: SetColor's cache says nothing
+    IBufferBase* m_indexBuffer;   // the index buffer SetIndexBuffer bound
+    GLuint m_indexBufferName;     // its OpenGL name; 0: none to draw from
+    GLuint m_arrayBinding;        // GL_ARRAY_BUFFER_ARB as the plug-in left it
+    GLuint m_elementBinding;      // GL_ELEMENT_ARRAY_BUFFER_ARB likewise
+    IBufferBase* m_arraySource[4];  // the buffer each array reads, by bit index
+    std::uint8_t m_arraysLost;    // arrays whose buffer the host deleted
+    bool m_colorArrayOn;          // the colour array is switched on
+    GLint m_maxTextureSize;       // GL_MAX_TEXTURE_SIZE of the context; 0 before one
 };
 
 #pragma pack(pop)

@@ -40,8 +40,19 @@ COGLRenderer::COGLRenderer()
       m_lineSmooth(false),
       m_polygonOffsetEnabled(false),
       m_contextCreated(false),
+      m_contextSerial(0),
+      m_colorKnown(true),
+      m_indexBuffer(nullptr),
+      m_indexBufferName(0),
+      m_arrayBinding(0),
+      m_elementBinding(0),
+      m_arraySource{nullptr, nullptr, nullptr, nullptr},
+      m_arraysLost(0),
+      m_colorArrayOn(false),
       m_maxTextureSize(0)
 {
+    // The one renderer of the process; the resources reach it through Live().
+    s_live = this;
 }
 
 } // namespace CorvaleNS

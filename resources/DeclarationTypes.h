@@ -5,6 +5,7 @@
 
 #include "host/Types.h"
 #include "platform/GL.h"
+#include "resources/TableLookup.h"
 
 #include <cstdint>
 #include <iterator>
@@ -27,13 +28,7 @@ inline constexpr TDeclTypeInfo kDeclTypes[] = {
 };
 static_assert(std::size(kDeclTypes) == DECL_TYPE_DOUBLE3 + 1, "one row per declaration type");
 
-// The row of a type, or null for a value outside the enumeration (the test is
-// unsigned, so negative values are outside too): such an element is left out
-// of a declaration, and never reaches an array pointer.
-inline const TDeclTypeInfo* FindDeclType(TDeclType type)
-{
-    const auto index = static_cast<std::uint32_t>(type);
-    return index < std::size(kDeclTypes) ? &kDeclTypes[index] : nullptr;
-}
+// A type outside the enumeration finds no row (FindRow): such an element is
+// left out of a declaration, and never reaches an array pointer.
 
 } // namespace CorvaleNS

@@ -21,9 +21,21 @@ GLenum GetGLAccess(std::uint32_t flags)
 }
 
 template <GLenum Target>
+COGLBuffer<Target>::COGLBuffer(std::uint32_t count, GLuint name)
+    : IBufferBase(count), m_glName(name), m_contextSerial(COGLRenderer::CurrentContextSerial())
+{
+}
+
+template <GLenum Target>
 COGLBuffer<Target>::~COGLBuffer()
 {
-    if (m_glName != 0 && ext::glDeleteBuffersARB)
+    // Deleted only in the context that made it: a later context may have
+    // given the same number to an object of its own.
+    const bool ours = m_glName != 0 && m_contextSerial == COGLRenderer::CurrentContextSerial();
+    // The renderer stops reading this buffer (as index buffer or through its
+    // arrays) before it goes; its name is forgotten only where it is ours.
+    COGLRenderer::ForgetBuffer(this, ours ? m_glName : 0);
+    if (ours && ext::HasBufferEntryPoints(ext::BufferOp::Delete))
         ext::glDeleteBuffersARB(1, &m_glName);
 }
 
@@ -33,9 +45,9 @@ void* COGLBuffer<Target>::Lock(std::uint32_t offset, std::uint32_t, std::uint32_
     // A buffer without an object (name 0) has no store, and without both
     // entry points mapping whatever else is bound would hand out another
     // buffer's store: null then.
-    if (m_glName == 0 || !ext::glBindBufferARB || !ext::glMapBufferARB)
+    if (m_glName == 0 || !ext::HasBufferEntryPoints(ext::BufferOp::Map))
         return nullptr;
-    ext::glBindBufferARB(Target, m_glName);
+    COGLRenderer::BindBuffer(Target, m_glName);
     // The whole store is mapped; the size narrows nothing.
     auto* store = static_cast<unsigned char*>(ext::glMapBufferARB(Target, GetGLAccess(flags)));
     // A store that cannot be mapped (already mapped, or out of memory) gives
@@ -48,12 +60,18 @@ void* COGLBuffer<Target>::Lock(std::uint32_t offset, std::uint32_t, std::uint32_
 template <GLenum Target>
 void COGLBuffer<Target>::Unlock()
 {
-    if (m_glName == 0 || !ext::glBindBufferARB || !ext::glUnmapBufferARB)
+    if (m_glName == 0 || !ext::HasBufferEntryPoints(ext::BufferOp::Unmap))
         return;
     // Binds itself first: another buffer bound to the target since Lock would
     // otherwise be unmapped in this one's place, and this one left mapped.
-    ext::glBindBufferARB(Target, m_glName);
+    // That binding is the host's (an index buffer set since Lock, say), so it
+    // is put back afterwards.
+    const GLuint found = COGLRenderer::BoundBuffer(Target);
+    if (found != m_glName)
+        COGLRenderer::BindBuffer(Target, m_glName);
     ext::glUnmapBufferARB(Target);
+    if (found != m_glName)
+        COGLRenderer::BindBuffer(Target, found);
 }
 
 template class COGLBuffer<GL_ARRAY_BUFFER_ARB>;
@@ -69,9 +87,9 @@ template <GLenum Target>
 IBufferBase* CreateBuffer(std::uint32_t count, std::uint32_t stride, std::uint32_t usage)
 {
     GLuint name = 0;
-    if (ext::glGenBuffersARB && ext::glBindBufferARB && ext::glBufferDataARB) {
+    if (ext::HasBufferEntryPoints(ext::BufferOp::Create)) {
         ext::glGenBuffersARB(1, &name);
-        ext::glBindBufferARB(GL_ARRAY_BUFFER_ARB, name);
+        COGLRenderer::BindBuffer(GL_ARRAY_BUFFER_ARB, name);
         const std::uint32_t bytes = count * stride;
         ext::glBufferDataARB(GL_ARRAY_BUFFER_ARB, static_cast<GLsizeiptrARB>(bytes), nullptr, GetGLUsage(usage));
     }
@@ -79,8 +97,10 @@ IBufferBase* CreateBuffer(std::uint32_t count, std::uint32_t stride, std::uint32
         return new COGLBuffer<Target>(count, name);
     } catch (...) {
         // The allocation failure goes to the host; the buffer object does not leak.
-        if (name != 0 && ext::glDeleteBuffersARB)
+        if (name != 0 && ext::HasBufferEntryPoints(ext::BufferOp::Delete)) {
             ext::glDeleteBuffersARB(1, &name);
+            COGLRenderer::ForgetBuffer(nullptr, name);
+        }
         throw;
     }
 }

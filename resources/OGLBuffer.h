@@ -25,8 +25,9 @@ GLenum GetGLAccess(std::uint32_t flags);
 template <GLenum Target>
 class COGLBuffer : public IBufferBase {
 public:
-    // Takes over the buffer object `name` (0 for none).
-    COGLBuffer(std::uint32_t count, GLuint name) : IBufferBase(count), m_glName(name) {}
+    // Takes over the buffer object `name` (0 for none), which belongs to the
+    // renderer's current context.
+    COGLBuffer(std::uint32_t count, GLuint name);
     ~COGLBuffer() override;
 
     void* Lock(std::uint32_t offset, std::uint32_t size, std::uint32_t flags) override;
@@ -37,6 +38,9 @@ public:
 
 private:
     const GLuint m_glName;
+    // The context the object lives in: once it is gone (Shutdown, a new
+    // CreateContext), the name may belong to another context's object.
+    const std::uint32_t m_contextSerial;
 };
 
 #pragma pack(pop)

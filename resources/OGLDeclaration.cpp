@@ -4,9 +4,16 @@
 #include "plugin/OGLRenderer.h"
 #include "resources/DeclarationTypes.h"
 
+#include <memory>
+
 namespace CorvaleNS {
 
-COGLDeclaration::~COGLDeclaration() = default;
+// The renderer must not read a declaration the host has deleted while it
+// was current.
+COGLDeclaration::~COGLDeclaration()
+{
+    COGLRenderer::ForgetDeclaration(this);
+}
 
 void COGLDeclaration::AddElement(std::uint32_t stream, const TStreamElement& element)
 {
@@ -14,14 +21,11 @@ void COGLDeclaration::AddElement(std::uint32_t stream, const TStreamElement& ele
         m_streams[stream].push_back(element);
 }
 
-const std::vector<TStreamElement>* COGLDeclaration::GetStreamElements(std::uint32_t stream) const
-{
-    return stream < kStreamCount ? &m_streams[stream] : nullptr;
-}
-
 IDeclaration* COGLRenderer::CreateDeclaration(const TDeclarationElement* elements, std::uint32_t count)
 {
-    auto* declaration = new COGLDeclaration;
+    // Owned here until it is returned: a list that cannot grow throws, and
+    // the declaration must not leak with it.
+    auto declaration = std::make_unique<COGLDeclaration>();
     // Each element starts where the previous element of its stream ends: no
     // alignment, and elements of other streams do not move it.
     std::uint32_t offsets[COGLDeclaration::kStreamCount] = {};
@@ -29,7 +33,7 @@ IDeclaration* COGLRenderer::CreateDeclaration(const TDeclarationElement* element
     for (std::uint32_t i = 0; elements != nullptr && i < count; ++i) {
         const TDeclarationElement& element = elements[i];
         const auto stream = static_cast<std::uint32_t>(element.stream);
-        const TDeclTypeInfo* type = FindDeclType(element.type);
+        const TDeclTypeInfo* type = FindRow(kDeclTypes, element.type);
         // An element outside the eight streams or of an unknown type would
         // index past the offsets or the type table: it is left out, and moves
         // no offset.
@@ -38,7 +42,7 @@ IDeclaration* COGLRenderer::CreateDeclaration(const TDeclarationElement* element
         declaration->AddElement(stream, TStreamElement{element.usage, element.type, offsets[stream]});
         offsets[stream] += type->bytes;
     }
-    return declaration;
+    return declaration.release();
 }
 
 } // namespace CorvaleNS

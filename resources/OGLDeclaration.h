@@ -33,7 +33,10 @@ public:
     void AddElement(std::uint32_t stream, const TStreamElement& element);
 
     // The elements of the stream in stored order, or null for a stream above 7.
-    const std::vector<TStreamElement>* GetStreamElements(std::uint32_t stream) const;
+    const std::vector<TStreamElement>* GetStreamElements(std::uint32_t stream) const
+    {
+        return stream < kStreamCount ? &m_streams[stream] : nullptr;
+    }
 
 private:
     std::vector<TStreamElement> m_streams[kStreamCount];

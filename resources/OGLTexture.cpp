@@ -177,13 +177,17 @@ const void* withSlackForGlu(const void* data, TPixelFormat imageFormat, TPixelFo
 
 COGLTexture::COGLTexture(const CVector2<int>& size, TPixelFormat format, bool mipmapped, bool automaticMipmaps,
                          GLuint glName)
-    : ITextureBase(size, format, mipmapped, automaticMipmaps), m_glName(glName)
+    : ITextureBase(size, format, mipmapped, automaticMipmaps),
+      m_glName(glName),
+      m_contextSerial(COGLRenderer::CurrentContextSerial())
 {
 }
 
+// Deleted only in the context that made it: after Shutdown or a new
+// CreateContext the number may name another context's texture.
 COGLTexture::~COGLTexture()
 {
-    if (m_glName != 0)
+    if (m_glName != 0 && m_contextSerial == COGLRenderer::CurrentContextSerial())
         glDeleteTextures(1, &m_glName);
 }
 

@@ -5,6 +5,8 @@
 #include "host/Resources.h"
 #include "platform/GL.h"
 
+#include <cstdint>
+
 namespace CorvaleNS {
 
 #pragma pack(push, 1)
@@ -30,6 +32,9 @@ public:
 
 private:
     const GLuint m_glName;
+    // The context the texture lives in: once it is gone (Shutdown, a new
+    // CreateContext), the name may belong to another context's texture.
+    const std::uint32_t m_contextSerial;
 };
 
 #pragma pack(pop)

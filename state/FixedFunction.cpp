@@ -109,13 +109,17 @@ void COGLRenderer::EnableSmoothShading(bool smooth)
 
 // The colour cache: a colour already issued under the same lighting state
 // costs no call. Under lighting the colour is the material (ambient and
-// diffuse), otherwise the current vertex colour.
+// diffuse), otherwise the current vertex colour. The cache never claims a
+// colour OpenGL does not hold: a new context starts it at opaque white,
+// SetDeclaration at white, and a draw with the colour array on, after which
+// OpenGL's current colour is undefined, makes it know nothing.
 void COGLRenderer::SetColor(CColor color)
 {
-    if (!(color != m_currentColor) && m_colorLit == m_lightingEnabled)
+    if (!(color != m_currentColor) && m_colorLit == m_lightingEnabled && m_colorKnown)
         return;
     m_currentColor = color;
     m_colorLit = m_lightingEnabled;
+    m_colorKnown = true;
 
     // Converted here rather than through CColor::ToFloat, a call into the
     // host library: this is the engine's most frequent call.
@@ -142,10 +146,12 @@ void COGLRenderer::SetLineStipple(bool enable, int factor, std::uint16_t pattern
 
 void COGLRenderer::SetFillMode(TFillMode mode)
 {
-    const state::TFillRow& row = state::FillMode(mode);
-    switch (row.action) {
+    const state::TFillRow* row = FindRow(state::kFillModes, mode);
+    if (row == nullptr)
+        return;
+    switch (row->action) {
     case state::FillAction::PolygonMode:
-        glPolygonMode(GL_FRONT_AND_BACK, row.polygonMode);
+        glPolygonMode(GL_FRONT_AND_BACK, row->polygonMode);
         break;
     case state::FillAction::Offset:
         glEnable(GL_POLYGON_OFFSET_FILL);
@@ -201,24 +207,28 @@ void COGLRenderer::SetPolygonOffsetUniform(int offset)
 // A factor outside the table leaves the blend function as it was.
 void COGLRenderer::SetBlendFunc(TBlendFactor source, TBlendFactor destination)
 {
-    GLenum sourceFactor = GL_ZERO;
-    GLenum destinationFactor = GL_ZERO;
-    if (!state::BlendFactor(source, sourceFactor) || !state::BlendFactor(destination, destinationFactor))
+    const GLenum* sourceFactor = FindRow(state::kBlendFactors, source);
+    const GLenum* destinationFactor = FindRow(state::kBlendFactors, destination);
+    if (sourceFactor == nullptr || destinationFactor == nullptr)
         return;
-    glBlendFunc(sourceFactor, destinationFactor);
+    glBlendFunc(*sourceFactor, *destinationFactor);
 }
 
 // Depth writes in the plain sense here (true writes), unlike SetDepthReadOnly.
 // A state outside the table changes nothing.
 void COGLRenderer::SetRenderState(TRenderState state, bool value)
 {
-    if (state == RS_DEPTH_WRITE) {
-        glDepthMask(value ? GL_TRUE : GL_FALSE);
+    const state::TRenderStateRow* row = FindRow(state::kRenderStates, state);
+    if (row == nullptr)
         return;
+    switch (row->action) {
+    case state::RenderStateAction::DepthMask:
+        glDepthMask(value ? GL_TRUE : GL_FALSE);
+        break;
+    case state::RenderStateAction::Capability:
+        setCapability(row->capability, value);
+        break;
     }
-    GLenum capability = GL_NONE;
-    if (state::RenderStateCapability(state, capability))
-        setCapability(capability, value);
 }
 
 } // namespace CorvaleNS

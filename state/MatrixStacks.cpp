@@ -10,6 +10,13 @@ namespace CorvaleNS {
 
 namespace {
 
+// The texture unit whose matrix a kind names, counted from GL_TEXTURE0_ARB;
+// -1 for the model-view and projection kinds, which select no unit.
+constexpr std::int32_t MatrixTextureUnit(TMatrixKind kind)
+{
+    return kind >= MATRIX_TEXTURE0 ? kind - MATRIX_TEXTURE0 : -1;
+}
+
 // The first step of every matrix operation: the row of the kind, with the
 // kind's texture unit made active for a texture matrix (and left active
 // afterwards). A kind outside the table selects nothing and yields null, so
@@ -17,10 +24,10 @@ namespace {
 // is selected and the active unit's matrix is used.
 const state::TMatrixRow* select(TMatrixKind kind)
 {
-    const state::TMatrixRow* row = state::MatrixMode(kind);
+    const state::TMatrixRow* row = FindRow(state::kMatrixModes, kind);
     if (row == nullptr)
         return nullptr;
-    const std::int32_t unit = state::MatrixTextureUnit(kind);
+    const std::int32_t unit = MatrixTextureUnit(kind);
     if (unit >= 0)
         ext::ActiveTexture(static_cast<GLenum>(unit));
     return row;

@@ -1,23 +1,18 @@
 // The engine's render-state enumerations and the OpenGL values they stand
-// for: one dense table per enumeration, its length tied to the enumeration.
-// A value outside its table finds no row, and the operation that asked does
-// nothing: the engine's values reach OpenGL only through these lookups.
+// for: one dense table per enumeration, its length tied to the enumeration,
+// each read through FindRow (resources/TableLookup.h). A value outside its
+// table finds no row, and the operation that asked does nothing.
 #pragma once
 
 #include "host/Types.h"
 #include "platform/GL.h"
+#include "resources/TableLookup.h"
 
 #include <cstdint>
 #include <iterator>
 
 namespace CorvaleNS {
 namespace state {
-
-// Index of value in a table of count rows, or -1 when it has none.
-constexpr std::int32_t TableIndex(std::int32_t value, std::size_t count)
-{
-    return value >= 0 && static_cast<std::size_t>(value) < count ? value : -1;
-}
 
 // TBlendFactor -> glBlendFunc factor.
 inline constexpr GLenum kBlendFactors[] = {
@@ -34,33 +29,20 @@ inline constexpr GLenum kBlendFactors[] = {
 };
 static_assert(std::size(kBlendFactors) == BF_ZERO + 1, "one blend factor per TBlendFactor");
 
-// The OpenGL factor of a TBlendFactor; false (factor untouched) outside the table.
-inline bool BlendFactor(TBlendFactor value, GLenum& factor)
-{
-    const std::int32_t i = TableIndex(value, std::size(kBlendFactors));
-    if (i < 0)
-        return false;
-    factor = kBlendFactors[i];
-    return true;
-}
+// TRenderState -> what it switches: depth writes (glDepthMask, no
+// capability) or a capability.
+enum class RenderStateAction : std::uint8_t { DepthMask, Capability };
 
-// TRenderState -> the capability it switches. Depth writes are no capability
-// (glDepthMask), so SetRenderState answers RS_DEPTH_WRITE before the table.
-inline constexpr GLenum kRenderStateCapabilities[] = {
-    GL_NONE,   // RS_DEPTH_WRITE: glDepthMask, never looked up
-    GL_BLEND,  // RS_BLEND
+struct TRenderStateRow {
+    RenderStateAction action;
+    GLenum capability;  // for RenderStateAction::Capability
 };
-static_assert(std::size(kRenderStateCapabilities) == RS_BLEND + 1, "one capability per TRenderState");
 
-// The capability of a TRenderState; false for RS_DEPTH_WRITE and outside the table.
-inline bool RenderStateCapability(TRenderState value, GLenum& capability)
-{
-    const std::int32_t i = TableIndex(value, std::size(kRenderStateCapabilities));
-    if (i <= RS_DEPTH_WRITE)
-        return false;
-    capability = kRenderStateCapabilities[i];
-    return true;
-}
+inline constexpr TRenderStateRow kRenderStates[] = {
+    {RenderStateAction::DepthMask, GL_NONE},   // RS_DEPTH_WRITE
+    {RenderStateAction::Capability, GL_BLEND},  // RS_BLEND
+};
+static_assert(std::size(kRenderStates) == RS_BLEND + 1, "one row per TRenderState");
 
 // What a TFillMode does: set the polygon mode, add the fixed offset, or nothing.
 enum class FillAction : std::uint8_t { None, PolygonMode, Offset };
@@ -78,14 +60,6 @@ inline constexpr TFillRow kFillModes[] = {
 };
 static_assert(std::size(kFillModes) == FILL_WIREFRAME + 1, "one row per TFillMode value");
 
-// The row of a TFillMode; the no-effect row outside the table.
-inline const TFillRow& FillMode(TFillMode value)
-{
-    static constexpr TFillRow none{FillAction::None, GL_NONE};
-    const std::int32_t i = TableIndex(value, std::size(kFillModes));
-    return i < 0 ? none : kFillModes[i];
-}
-
 // TMatrixKind -> the stack glMatrixMode selects and the name GetMatrix reads.
 struct TMatrixRow {
     GLenum mode;
@@ -102,19 +76,45 @@ inline constexpr TMatrixRow kMatrixModes[] = {
 };
 static_assert(std::size(kMatrixModes) == MATRIX_TEXTURE3 + 1, "one matrix mode per TMatrixKind");
 
-// The row of a TMatrixKind; null (the operation does nothing) outside the table.
-inline const TMatrixRow* MatrixMode(TMatrixKind kind)
-{
-    const std::int32_t i = TableIndex(kind, std::size(kMatrixModes));
-    return i < 0 ? nullptr : &kMatrixModes[i];
-}
+// TCombineOp -> the half of the combiner it programs (colour or alpha, with
+// the texture-environment names of that half) and its function.
+struct TCombineHalf {
+    GLenum combine;
+    GLenum source0;
+    GLenum source1;
+    GLenum operand0;
+    GLenum operand1;
+    GLint operand;  // what both operands read of their source
+};
 
-// The texture unit whose matrix a kind names, counted from GL_TEXTURE0_ARB;
-// -1 for the model-view and projection kinds, which select no unit.
-constexpr std::int32_t MatrixTextureUnit(TMatrixKind kind)
-{
-    return kind >= MATRIX_TEXTURE0 ? kind - MATRIX_TEXTURE0 : -1;
-}
+inline constexpr TCombineHalf kColorHalf = {GL_COMBINE_RGB_ARB, GL_SOURCE0_RGB_ARB, GL_SOURCE1_RGB_ARB,
+                                            GL_OPERAND0_RGB_ARB, GL_OPERAND1_RGB_ARB, GL_SRC_COLOR};
+inline constexpr TCombineHalf kAlphaHalf = {GL_COMBINE_ALPHA_ARB, GL_SOURCE0_ALPHA_ARB, GL_SOURCE1_ALPHA_ARB,
+                                            GL_OPERAND0_ALPHA_ARB, GL_OPERAND1_ALPHA_ARB, GL_SRC_ALPHA};
+
+struct TCombineOpRow {
+    const TCombineHalf* half;
+    GLint function;
+};
+
+inline constexpr TCombineOpRow kCombineOps[] = {
+    {&kColorHalf, GL_REPLACE},   // COMBINE_COLOR_REPLACE
+    {&kColorHalf, GL_ADD},       // COMBINE_COLOR_ADD
+    {&kColorHalf, GL_MODULATE},  // COMBINE_COLOR_MODULATE
+    {&kAlphaHalf, GL_REPLACE},   // COMBINE_ALPHA_REPLACE
+    {&kAlphaHalf, GL_ADD},       // COMBINE_ALPHA_ADD
+    {&kAlphaHalf, GL_MODULATE},  // COMBINE_ALPHA_MODULATE
+};
+static_assert(std::size(kCombineOps) == COMBINE_ALPHA_MODULATE + 1, "one row per TCombineOp");
+
+// TCombineArg -> the combiner source.
+inline constexpr GLint kCombineSources[] = {
+    GL_PRIMARY_COLOR_ARB,  // COMBINE_ARG_PRIMARY
+    GL_TEXTURE,            // COMBINE_ARG_TEXTURE
+    GL_PREVIOUS_ARB,       // COMBINE_ARG_PREVIOUS
+    GL_CONSTANT_ARB,       // COMBINE_ARG_CONSTANT
+};
+static_assert(std::size(kCombineSources) == COMBINE_ARG_CONSTANT + 1, "one source per TCombineArg");
 
 } // namespace state
 } // namespace CorvaleNS

@@ -1,4 +1,4 @@
-// Bad input, one group of cases per row of the README's "Bad input" table:
+// Bad input, one group of cases per row of the table in docs/BAD_INPUT.md:
 // what the host can get wrong, and the defined thing the plug-in does then.
 // Each case checks the driver's state (or the pixels, or the file system)
 // before and after: a safe no-op changes nothing that OpenGL holds.
@@ -6,6 +6,7 @@
 #include "support/RendererFixture.h"
 
 #include "resources/OGLDeclaration.h"
+#include "resources/OGLTexture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -225,6 +227,28 @@ TEST_F(BadInput, PixelFormatOutsideTheTableGivesNoTexture)
     }
 }
 
+// Bits of the creation flags other than TEXTURE_MIPMAPS mean nothing: the
+// mip chain is still made.
+TEST_F(BadInput, TextureFlagsWithOtherBitsStillMakeTheMipChain)
+{
+    for (const std::uint32_t flags : {TEXTURE_MIPMAPS | 0x100u, TEXTURE_MIPMAPS | 0x80000000u, 0xffffffffu}) {
+        std::unique_ptr<ITextureBase> texture(R().CreateTexture(CVector2<int>(8, 4), PXF_A8R8G8B8, flags));
+        ASSERT_NE(texture, nullptr) << flags;
+        EXPECT_TRUE(texture->HasMipmaps()) << flags;
+        GLint previous = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+        glBindTexture(GL_TEXTURE_2D, static_cast<COGLTexture*>(texture.get())->GetGLName());
+        GLint maxLevel = -1;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &maxLevel);
+        GLint lastWidth = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 3, GL_TEXTURE_WIDTH, &lastWidth);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+        EXPECT_EQ(maxLevel, 3) << flags;
+        EXPECT_EQ(lastWidth, 1) << flags;
+        EXPECT_NO_GL_ERROR();
+    }
+}
+
 // --- Primitive types ----------------------------------------------------------
 
 class BadPrimitive : public velk_test::RendererTest {
@@ -433,11 +457,6 @@ protected:
 // OpenGL error is pending and the next draw works.
 TEST_F(BadIndex, IndexPastTheVerticesEndsThePrimitiveAndThrows)
 {
-#if defined(_WIN32)
-    // The DLL links libgcc statically: its exceptions cannot reach the host's
-    // handler there, and the runtime terminates instead.
-    GTEST_SKIP() << "exceptions do not cross the Windows DLL boundary";
-#endif
     const std::vector<TVertexP> p = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}};
     const std::vector<TVertexPN> pn = {{-1, -1, 0, 0, 0, 1}, {1, -1, 0, 0, 0, 1}, {1, 1, 0, 0, 0, 1}};
     const std::vector<TVertexPCT> pct = {{-1, -1, 0, 0, 0, 0}, {1, -1, 0, 0, 1, 0}, {1, 1, 0, 0, 1, 1}};
@@ -455,25 +474,27 @@ TEST_F(BadIndex, IndexPastTheVerticesEndsThePrimitiveAndThrows)
         {{1, 9}, [&](IRenderer& r, const std::uint16_t* i, std::uint32_t n) { r.DrawIndexedPositionsNormals(PT_LINE_STRIP, i, n, pn); }, "positions, no normals for lines"},
         {{0, 1, 2, 3}, [&](IRenderer& r, const std::uint16_t* i, std::uint32_t n) { r.DrawIndexedPositionsTexCoords(PT_QUAD_LIST, i, n, pct); }, "positions and texture coordinates"},
     };
+    const std::vector<TVertexP> quad = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    const std::uint16_t all[] = {0, 1, 2, 3};
+    R().SetClearColor(0, 0, 0, 255);
     for (const IndexCase& c : cases) {
         std::string message;
         try {
             c.draw(R(), c.indices.data(), static_cast<std::uint32_t>(c.indices.size() * 2));
+            ADD_FAILURE() << c.what << ": no exception";
         } catch (const std::out_of_range& e) {
             message = e.what();
         }
         EXPECT_EQ(message, "invalid vector<T> subscript") << c.what;
         EXPECT_NO_GL_ERROR() << c.what;
+        // The next draw works: a full-screen quad of the colour set.
+        R().Clear();
+        R().SetColor(CColor(0xff00ff00u));
+        R().DrawIndexedPositions(PT_QUAD_LIST, all, sizeof all, quad);
+        EXPECT_EQ(velk_test::ReadPixel(8, 8)[1], 255) << c.what;
+        EXPECT_NO_GL_ERROR() << c.what;
+        R().SetColor(CColor(0xff000000u));
     }
-    // The next draw works: a full-screen quad of the colour set.
-    R().SetClearColor(0, 0, 0, 255);
-    R().Clear();
-    R().SetColor(CColor(0xff00ff00u));
-    const std::vector<TVertexP> quad = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
-    const std::uint16_t all[] = {0, 1, 2, 3};
-    R().DrawIndexedPositions(PT_QUAD_LIST, all, sizeof all, quad);
-    EXPECT_EQ(velk_test::ReadPixel(8, 8)[1], 255);
-    EXPECT_NO_GL_ERROR();
 }
 
 // Row: DrawIndexedUserVertices with a count of 0 (null arrays allowed) draws

@@ -2,6 +2,7 @@
 // SetVertexBuffer leave, and what the draws render from buffer objects.
 #include "resources/OGLBuffer.h"
 #include "support/GLProcs.h"
+#include "support/GLState.h"
 #include "support/RendererFixture.h"
 #include "support/RendererProbe.h"
 
@@ -12,6 +13,8 @@
 
 using namespace CorvaleNS;
 using velk_test::GLProc;
+
+using velk_test::Integer;
 
 namespace {
 
@@ -28,12 +31,6 @@ TDeclarationElement E(std::int32_t stream, std::int32_t usage, std::int32_t type
     return {stream, static_cast<TDeclUsage>(usage), static_cast<TDeclType>(type)};
 }
 
-GLint Integer(GLenum name)
-{
-    GLint value = -1;
-    glGetIntegerv(name, &value);
-    return value;
-}
 
 // One client array as OpenGL holds it.
 struct Array {
@@ -105,7 +102,7 @@ Array On(GLint size, GLenum type, GLint stride, std::uintptr_t pointer)
 }
 const Array kOff{};
 
-class BufferedDrawTest : public velk_test::RendererTest {
+class BufferedDraw : public velk_test::RendererTest {
 protected:
     void SetUp() override
     {
@@ -170,7 +167,7 @@ protected:
     std::unique_ptr<DrawProcs> m_gl;
 };
 
-TEST_F(BufferedDrawTest, SetDeclarationResetsArraysTexturingAndColour)
+TEST_F(BufferedDraw, SetDeclarationResetsArraysTexturingAndColour)
 {
     auto declaration = Declaration({E(0, DECL_USAGE_POSITION, DECL_TYPE_FLOAT3)});
     for (IDeclaration* given : {declaration.get(), static_cast<IDeclaration*>(nullptr)}) {
@@ -210,7 +207,7 @@ TEST_F(BufferedDrawTest, SetDeclarationResetsArraysTexturingAndColour)
 
 // After SetDeclaration has made the current colour white, the colour SetColor
 // issued before must go out again, lit or not.
-TEST_F(BufferedDrawTest, SetColorAfterSetDeclarationIsNotDropped)
+TEST_F(BufferedDraw, SetColorAfterSetDeclarationIsNotDropped)
 {
     struct Case {
         bool lit;
@@ -241,7 +238,7 @@ TEST_F(BufferedDrawTest, SetColorAfterSetDeclarationIsNotDropped)
     }
 }
 
-TEST_F(BufferedDrawTest, SetVertexBufferPointsTheArraysOfItsStream)
+TEST_F(BufferedDraw, SetVertexBufferPointsTheArraysOfItsStream)
 {
     struct Case {
         const char* name;
@@ -255,6 +252,9 @@ TEST_F(BufferedDrawTest, SetVertexBufferPointsTheArraysOfItsStream)
         {"offset plus stride times first vertex",
          {E(0, DECL_USAGE_POSITION, DECL_TYPE_FLOAT3), E(0, DECL_USAGE_NORMAL, DECL_TYPE_FLOAT3)}, 0, 32, 5,
          On(3, GL_FLOAT, 32, 160), On(0, GL_FLOAT, 32, 172), kOff, kOff},
+        {"the normal's type from the declaration",
+         {E(0, DECL_USAGE_POSITION, DECL_TYPE_FLOAT3), E(0, DECL_USAGE_NORMAL, DECL_TYPE_DOUBLE3)}, 0, 36, 0,
+         On(3, GL_FLOAT, 36, 0), On(0, GL_DOUBLE, 36, 12), kOff, kOff},
         {"ubyte colours and double positions",
          {E(3, DECL_USAGE_COLOR, DECL_TYPE_UBYTE4), E(3, DECL_USAGE_POSITION, DECL_TYPE_DOUBLE3)}, 3, 28, 2,
          On(3, GL_DOUBLE, 28, 60), kOff, On(4, GL_UNSIGNED_BYTE, 28, 56), kOff},
@@ -320,7 +320,7 @@ TEST_F(BufferedDrawTest, SetVertexBufferPointsTheArraysOfItsStream)
 
 // Mended: without a declaration, for a stream above 7 or without a buffer
 // object, SetVertexBuffer changes nothing (not even the array binding).
-TEST_F(BufferedDrawTest, SetVertexBufferWithNothingToPointAtDoesNothing)
+TEST_F(BufferedDraw, SetVertexBufferWithNothingToPointAtDoesNothing)
 {
     auto declaration = Declaration({E(0, DECL_USAGE_POSITION, DECL_TYPE_FLOAT3),
                                     E(7, DECL_USAGE_COLOR, DECL_TYPE_UBYTE4)});
@@ -351,7 +351,7 @@ TEST_F(BufferedDrawTest, SetVertexBufferWithNothingToPointAtDoesNothing)
     }
 }
 
-TEST_F(BufferedDrawTest, SetIndexBufferBindsAndRemembersTheSize)
+TEST_F(BufferedDraw, SetIndexBufferBindsAndRemembersTheSize)
 {
     const std::uint8_t zeros[16] = {};
     auto first = Filled(true, zeros, sizeof zeros);
@@ -434,11 +434,11 @@ const DrawCase kDraws[] = {
     {PT_QUAD_LIST, GL_QUADS, 4, 2, 8, 4, true},
 };
 
-class BufferedDrawPixels : public BufferedDrawTest {
+class BufferedDrawPixels : public BufferedDraw {
 protected:
     void SetUp() override
     {
-        BufferedDrawTest::SetUp();
+        BufferedDraw::SetUp();
         PrepareScene();
     }
 
@@ -673,7 +673,7 @@ struct ForeignBuffer : IBufferBase {
 
 // A vertex buffer may serve as indices (buffer objects carry no type); an
 // object that is not one of the plug-in's buffers binds nothing.
-TEST_F(BufferedDrawTest, SetIndexBufferTakesEitherKindOfBuffer)
+TEST_F(BufferedDraw, SetIndexBufferTakesEitherKindOfBuffer)
 {
     std::unique_ptr<IBufferBase> vertices(R().CreateVertexBuffer(4, 4, 0));
     const GLint name = Integer(GL_ARRAY_BUFFER_BINDING_ARB);

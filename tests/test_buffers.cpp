@@ -48,7 +48,7 @@ GLuint GLNameOf(Kind kind, IBufferBase* buffer)
                           : static_cast<COGLBuffer<GL_ELEMENT_ARRAY_BUFFER_ARB>*>(buffer)->GetGLName();
 }
 
-class BufferTest : public velk_test::RendererTest {
+class BufferObjects : public velk_test::RendererTest {
 protected:
     void SetUp() override
     {
@@ -85,7 +85,7 @@ protected:
     std::unique_ptr<BufferProcs> m_gl;
 };
 
-TEST_F(BufferTest, CreationSizeUsageAndBindings)
+TEST_F(BufferObjects, CreationSizeUsageAndBindings)
 {
     struct Case {
         Kind kind;
@@ -122,7 +122,7 @@ TEST_F(BufferTest, CreationSizeUsageAndBindings)
     }
 }
 
-TEST_F(BufferTest, LockWritesAtTheOffsetOfTheWholeMappedStore)
+TEST_F(BufferObjects, LockWritesAtTheOffsetOfTheWholeMappedStore)
 {
     for (Kind kind : {VERTEX, INDEX}) {
         SCOPED_TRACE(NameOf(kind));
@@ -153,7 +153,7 @@ TEST_F(BufferTest, LockWritesAtTheOffsetOfTheWholeMappedStore)
     }
 }
 
-TEST_F(BufferTest, LockReadsTheStoreAtTheOffset)
+TEST_F(BufferObjects, LockReadsTheStoreAtTheOffset)
 {
     for (Kind kind : {VERTEX, INDEX}) {
         SCOPED_TRACE(NameOf(kind));
@@ -171,7 +171,7 @@ TEST_F(BufferTest, LockReadsTheStoreAtTheOffset)
     }
 }
 
-TEST_F(BufferTest, LockFlagsChooseTheAccess)
+TEST_F(BufferObjects, LockFlagsChooseTheAccess)
 {
     struct Case {
         std::uint32_t flags;
@@ -204,7 +204,7 @@ TEST_F(BufferTest, LockFlagsChooseTheAccess)
 }
 
 // Mended: a store OpenGL cannot map gives null, not null plus the offset.
-TEST_F(BufferTest, LockOfAStoreThatCannotBeMappedReturnsNull)
+TEST_F(BufferObjects, LockOfAStoreThatCannotBeMappedReturnsNull)
 {
     for (Kind kind : {VERTEX, INDEX}) {
         SCOPED_TRACE(NameOf(kind));
@@ -221,7 +221,7 @@ TEST_F(BufferTest, LockOfAStoreThatCannotBeMappedReturnsNull)
 
 // Mended: Unlock binds its own buffer before unmapping, so a buffer bound to
 // the same target since Lock is not unmapped in its place.
-TEST_F(BufferTest, UnlockUnmapsItsOwnBufferAfterTheTargetWasRebound)
+TEST_F(BufferObjects, UnlockUnmapsItsOwnBufferAndPutsBackTheBindingItFound)
 {
     for (Kind kind : {VERTEX, INDEX}) {
         SCOPED_TRACE(NameOf(kind));
@@ -232,12 +232,15 @@ TEST_F(BufferTest, UnlockUnmapsItsOwnBufferAfterTheTargetWasRebound)
         const std::uint8_t pattern[4] = {9, 8, 7, 6};
         std::memcpy(p, pattern, sizeof pattern);
 
-        // Creating binds the array target; the element target the test rebinds.
+        // Creating binds the array target; the element target a host rebinds
+        // by setting another index buffer.
         auto other = Create(kind, 4, 4);
-        m_gl->bind(target, GLNameOf(kind, other.get()));
+        if (kind == INDEX)
+            R().SetIndexBuffer(other.get(), 2);
         locked->Unlock();
         EXPECT_NO_GL_ERROR();
-        EXPECT_EQ(Binding(target), static_cast<GLint>(GLNameOf(kind, locked.get())));
+        // The binding found is put back: the host's, not the unlocked buffer.
+        EXPECT_EQ(Binding(target), static_cast<GLint>(GLNameOf(kind, other.get())));
 
         EXPECT_FALSE(Mapped(target, GLNameOf(kind, locked.get())));
         EXPECT_FALSE(Mapped(target, GLNameOf(kind, other.get())));
@@ -251,7 +254,7 @@ TEST_F(BufferTest, UnlockUnmapsItsOwnBufferAfterTheTargetWasRebound)
 
 // Mended: without a buffer entry point the operation that needs it does
 // nothing; Lock gives null, and creation an object whose name is 0.
-TEST_F(BufferTest, MissingEntryPoints)
+TEST_F(BufferObjects, MissingEntryPoints)
 {
     struct Case {
         const char* missing;

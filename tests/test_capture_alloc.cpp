@@ -1,8 +1,14 @@
 // A capture whose read-back buffer cannot be allocated raises the standard
 // bad-allocation error and leaves no file behind (not even one holding only
 // its headers). The allocation is made to fail by this program's own global
-// operator new, which the loaded plug-in uses too.
+// operator new, which the loaded plug-in uses too; on Windows, where a
+// program's operator new serves only the program, by the C runtime's malloc
+// under the standard library's operator new that the plug-in calls.
 #include "support/RendererFixture.h"
+
+#ifdef _WIN32
+#  include "platform/windows/TestHooks.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -16,6 +22,15 @@
 namespace {
 // The size of the one allocation to refuse, 0 for none; disarmed once refused.
 std::atomic<std::size_t> g_refusedSize{0};
+#ifdef _WIN32
+void* refuseArmedSize(std::size_t size, void* (*allocate)(std::size_t))
+{
+    std::size_t armed = size;
+    if (size != 0 && g_refusedSize.compare_exchange_strong(armed, 0))
+        return nullptr;
+    return allocate(size);
+}
+#endif
 } // namespace
 
 void* operator new(std::size_t size)
@@ -61,9 +76,16 @@ protected:
     void SetUp() override
     {
 #ifdef _WIN32
-        GTEST_SKIP() << "the plug-in DLL keeps its own operator new";
+        SetAllocationHook(&refuseArmedSize);
 #endif
         RendererTest::SetUp();
+    }
+    void TearDown() override
+    {
+        RendererTest::TearDown();
+#ifdef _WIN32
+        SetAllocationHook(nullptr);
+#endif
     }
 };
 

@@ -1,9 +1,12 @@
 // Context creation, its default state, the version test and the capabilities.
-#include "context/Version.h"
+#include "support/GLState.h"
 #include "support/RendererFixture.h"
 #include "support/RendererProbe.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
 
 #include <cstdlib>
 #include <string>
@@ -14,35 +17,31 @@
 using namespace CorvaleNS;
 using velk_test::RendererTest;
 
+using velk_test::Integer;
+
 namespace {
 
-class ContextTest : public RendererTest {
+class ContextCreation : public RendererTest {
 protected:
     bool MakesContext() const override { return false; }
     COGLRenderer& Renderer() { return COGLRendererProbe::Of(R()); }
 };
 
-GLint integer(GLenum name)
-{
-    GLint value = -1;
-    glGetIntegerv(name, &value);
-    return value;
-}
 
 } // namespace
 
-TEST_F(ContextTest, DefaultStateAfterCreation)
+TEST_F(ContextCreation, DefaultStateAfterCreation)
 {
     R().SetClearColor(255, 0, 0, 255);  // before the context: applied by CreateContext
     ASSERT_TRUE(R().CreateContext(m_dc, 1));
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
-    EXPECT_EQ(integer(GL_BLEND_SRC), GL_SRC_ALPHA);
-    EXPECT_EQ(integer(GL_BLEND_DST), GL_ONE_MINUS_SRC_ALPHA);
-    EXPECT_EQ(integer(GL_SHADE_MODEL), GL_SMOOTH);
-    EXPECT_EQ(integer(GL_PERSPECTIVE_CORRECTION_HINT), GL_NICEST);
-    EXPECT_EQ(integer(GL_STENCIL_CLEAR_VALUE), 0);
+    EXPECT_EQ(Integer(GL_BLEND_SRC), GL_SRC_ALPHA);
+    EXPECT_EQ(Integer(GL_BLEND_DST), GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_EQ(Integer(GL_SHADE_MODEL), GL_SMOOTH);
+    EXPECT_EQ(Integer(GL_PERSPECTIVE_CORRECTION_HINT), GL_NICEST);
+    EXPECT_EQ(Integer(GL_STENCIL_CLEAR_VALUE), 0);
     GLfloat depth = -1;
     glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depth);
     EXPECT_EQ(depth, 1.0f);
@@ -57,7 +56,11 @@ TEST_F(ContextTest, DefaultStateAfterCreation)
     const COGLRenderer& r = Renderer();
     EXPECT_FALSE(COGLRendererProbe::LightingEnabled(r));
     EXPECT_FALSE(COGLRendererProbe::ColorLit(r));
-    EXPECT_EQ(COGLRendererProbe::CurrentColor(r), CColor::Black);
+    // The colour cache holds the new context's own current colour.
+    EXPECT_EQ(COGLRendererProbe::CurrentColor(r), CColor(0xffffffffu));
+    std::array<float, 4> current{};
+    glGetFloatv(GL_CURRENT_COLOR, current.data());
+    EXPECT_EQ(current, (std::array<float, 4>{1, 1, 1, 1}));
     EXPECT_TRUE(COGLRendererProbe::DepthTest(r));
     EXPECT_TRUE(COGLRendererProbe::Culling(r));
     EXPECT_FALSE(COGLRendererProbe::LineSmooth(r));
@@ -69,26 +72,26 @@ TEST_F(ContextTest, DefaultStateAfterCreation)
     EXPECT_EQ(wglGetCurrentContext(), COGLRendererProbe::RenderContext(r));
 }
 
-TEST_F(ContextTest, PixelFormatIsTheClosestTheDriverHas)
+TEST_F(ContextCreation, PixelFormatIsTheClosestTheDriverHas)
 {
     ASSERT_TRUE(R().CreateContext(m_dc, 0));
-    EXPECT_EQ(integer(GL_DEPTH_BITS), 24);
-    EXPECT_EQ(integer(GL_STENCIL_BITS), 8);
+    EXPECT_EQ(Integer(GL_DEPTH_BITS), 24);
+    EXPECT_EQ(Integer(GL_STENCIL_BITS), 8);
 #if defined(_WIN32)
-    EXPECT_EQ(integer(GL_DOUBLEBUFFER), 1);  // a window: front and back
+    EXPECT_EQ(Integer(GL_DOUBLEBUFFER), 1);  // a window: front and back
 #else
-    EXPECT_EQ(integer(GL_DOUBLEBUFFER), 0);  // a pbuffer: one buffer for front and back
+    EXPECT_EQ(Integer(GL_DOUBLEBUFFER), 0);  // a pbuffer: one buffer for front and back
 #endif
 }
 
-TEST_F(ContextTest, ModeOtherThanOneSkipsTheVersionTest)
+TEST_F(ContextCreation, ModeOtherThanOneSkipsTheVersionTest)
 {
     for (std::int32_t mode : {0, 2, -1, 1000}) {
         EXPECT_TRUE(R().CreateContext(m_dc, mode)) << mode;
     }
 }
 
-TEST_F(ContextTest, SecondCreationDeletesTheFirstContext)
+TEST_F(ContextCreation, SecondCreationDeletesTheFirstContext)
 {
     ASSERT_TRUE(R().CreateContext(m_dc, 1));
     HGLRC first = COGLRendererProbe::RenderContext(Renderer());
@@ -99,7 +102,7 @@ TEST_F(ContextTest, SecondCreationDeletesTheFirstContext)
     EXPECT_TRUE(wglMakeCurrent(m_dc, second));
 }
 
-TEST_F(ContextTest, NoDeviceContextReadsAsNoText)
+TEST_F(ContextCreation, NoDeviceContextReadsAsNoText)
 {
     HDC none = nullptr;
     EXPECT_FALSE(R().CreateContext(none, 1));  // no context current: no version text
@@ -109,55 +112,65 @@ TEST_F(ContextTest, NoDeviceContextReadsAsNoText)
     EXPECT_FALSE(R().HasCapability(CapGenerateMipmap));
 }
 
-TEST(VersionText, AtLeastOnePointFive)
-{
-    struct Case {
-        const char* text;
-        bool expected;
-    };
-    const Case cases[] = {
-        {"1.4", false},
-        {"1.4.0 Mesa 6.0", false},
-        {"1.5", true},
-        {"1.5.0 vendor", true},
-        {"1.5.0 NVIDIA 53.03", true},
-        {"2.1", true},
-        {"2.1.0", true},
-        {"4.6.0", true},
-        {"4.5 (Compatibility Profile) Mesa 22.3.6", true},
-        {"  1.5", true},    // leading white space is skipped
-        {"1.49", false},
-        {"", false},
-        {"OpenGL ES 2.0", false},
-        {nullptr, false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(VersionAtLeast15(c.text), c.expected) << (c.text ? c.text : "(null)");
-}
-
 #if !defined(_WIN32)
 // MESA_GL_VERSION_OVERRIDE must be set before the driver starts, so the check
 // runs in a child process of this program (through a POSIX shell).
-TEST(VersionText, DriverBelowOnePointFiveFailsTheTest)
+TEST(VersionText, DriverBelowOnePointFiveFailsOnlyModeOne)
 {
     if (std::getenv("VELK_VERSION_CHILD")) {
         CPlugin plugin(VELK_PLUGIN_PATH);
         HWND window = CreateOffscreenWindow(8, 8);
         HDC dc = GetDC(window);
         velk_test::InstallMessageBoxRecorder();
-        const bool result = IRenderer::Get()->CreateContext(dc, 1);
+        // Only mode 1 asks for the version; any other mode succeeds.
+        const bool mode1 = IRenderer::Get()->CreateContext(dc, 1);
+        const bool mode0 = IRenderer::Get()->CreateContext(dc, 0);
+        const bool mode2 = IRenderer::Get()->CreateContext(dc, 2);
         const std::string description = IRenderer::Get()->GetDescription();
-        std::exit(!result && description.rfind("OpenGL 1.4", 0) == 0 ? 0 : 1);
+        std::exit(!mode1 && mode0 && mode2 && description.rfind("OpenGL 1.4", 0) == 0 ? 0 : 1);
     }
     char self[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
     const std::string command = std::string("VELK_VERSION_CHILD=1 MESA_GL_VERSION_OVERRIDE=1.4 '") + self +
-                                "' --gtest_filter=VersionText.DriverBelowOnePointFiveFailsTheTest > /dev/null 2>&1";
+                                "' --gtest_filter=VersionText.DriverBelowOnePointFiveFailsOnlyModeOne > /dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
 }
 #endif
 
-TEST(Capabilities, FromMadeUpExtensionStrings)
+// The seventeen entry points, by the names the driver knows them by, in
+// table order. A misspelt name would come back null and be skipped
+// silently, so the names themselves are the test.
+std::vector<std::string>& AskedNames()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+
+PROC RecordName(const char* name, PROC found)
+{
+    AskedNames().push_back(name ? name : "(null)");
+    return found;
+}
+
+TEST_F(ContextCreation, AsksForTheSeventeenEntryPointsByName)
+{
+    AskedNames().clear();
+    SetProcAddressHook(&RecordName);
+    const bool created = R().CreateContext(m_dc, 0);
+    SetProcAddressHook(nullptr);
+    ASSERT_TRUE(created);
+    const std::vector<std::string> expected = {
+        "glBindBufferARB",         "glDeleteBuffersARB",         "glGenBuffersARB",
+        "glBufferDataARB",         "glBufferSubDataARB",         "glGetBufferSubDataARB",
+        "glMapBufferARB",          "glUnmapBufferARB",           "glActiveTextureARB",
+        "glClientActiveTextureARB", "glCompressedTexImage2DARB", "glCompressedTexSubImage2DARB",
+        "glGenProgramsARB",        "glBindProgramARB",           "glProgramStringARB",
+        "glDeleteProgramsARB",     "glCombinerStageParameterfvNV",
+    };
+    EXPECT_EQ(AskedNames(), expected);
+}
+
+TEST_F(ContextCreation, CapabilitiesFromMadeUpExtensionStrings)
 {
     struct Case {
         const char* extensions;
@@ -177,27 +190,26 @@ TEST(Capabilities, FromMadeUpExtensionStrings)
          true, false},
     };
     for (const Case& c : cases) {
-        COGLRenderer renderer;  // no context needed: the string is searched
-        COGLRendererProbe::SetExtensions(renderer, c.extensions);
-        renderer.DetectCapabilities();
-        renderer.DetectCapabilities();  // twice: same entries, no duplicates
-        EXPECT_EQ(renderer.HasCapability(CapGenerateMipmap), c.mipmap) << c.extensions;
-        EXPECT_EQ(renderer.HasCapability(CapS3tcCompression), c.s3tc) << c.extensions;
-        EXPECT_EQ(renderer.HasCapability(CapNonPowerOfTwo), c.npot) << c.extensions;
-        EXPECT_EQ(COGLRendererProbe::CapabilityCount(renderer), 3u);
+        // No context needed: the stored string is searched.
+        COGLRendererProbe::SetExtensions(Renderer(), c.extensions);
+        R().DetectCapabilities();
+        R().DetectCapabilities();  // twice: same entries, no duplicates
+        EXPECT_EQ(R().HasCapability(CapGenerateMipmap), c.mipmap) << c.extensions;
+        EXPECT_EQ(R().HasCapability(CapS3tcCompression), c.s3tc) << c.extensions;
+        EXPECT_EQ(R().HasCapability(CapNonPowerOfTwo), c.npot) << c.extensions;
+        EXPECT_EQ(COGLRendererProbe::CapabilityCount(Renderer()), 3u);
     }
 }
 
-TEST(Capabilities, OtherEntriesAreLeftAlone)
+TEST_F(ContextCreation, CapabilitiesLeaveOtherEntriesAlone)
 {
-    COGLRenderer renderer;
-    renderer.SetCapability(static_cast<TCapability>(7), true);
-    renderer.DetectCapabilities();
-    EXPECT_TRUE(renderer.HasCapability(static_cast<TCapability>(7)));
-    EXPECT_EQ(COGLRendererProbe::CapabilityCount(renderer), 4u);
+    R().SetCapability(static_cast<TCapability>(7), true);
+    R().DetectCapabilities();
+    EXPECT_TRUE(R().HasCapability(static_cast<TCapability>(7)));
+    EXPECT_EQ(COGLRendererProbe::CapabilityCount(Renderer()), 4u);
 }
 
-TEST_F(ContextTest, CapabilitiesFromTheDriver)
+TEST_F(ContextCreation, CapabilitiesFromTheDriver)
 {
     EXPECT_FALSE(R().HasCapability(CapGenerateMipmap));  // absent from the map before
     R().DetectCapabilities();                           // before CreateContext: all false

@@ -14,9 +14,9 @@ using velk_test::RendererTest;
 
 namespace {
 
-using FrameTest = RendererTest;
+using Frame = RendererTest;
 
-class NoContextTest : public RendererTest {
+class NoContext : public RendererTest {
 protected:
     bool MakesContext() const override { return false; }
 };
@@ -61,7 +61,7 @@ TEST(HostProgram, LoadsCreatesAContextAndReadsBackItsClearColour)
     SetMessageBoxHandler(nullptr);
 }
 
-TEST_F(FrameTest, ClearColourIsStoredAndConverted)
+TEST_F(Frame, ClearColourIsStoredAndConverted)
 {
     struct Case {
         int r, g, b, a;
@@ -85,7 +85,7 @@ TEST_F(FrameTest, ClearColourIsStoredAndConverted)
     EXPECT_NO_GL_ERROR();
 }
 
-TEST_F(FrameTest, ClearClearsColourDepthAndStencil)
+TEST_F(Frame, ClearClearsColourDepthAndStencil)
 {
     R().SetClearColor(255, 0, 0, 255);
     glClearDepth(0.25);     // the renderer clears with OpenGL's current values
@@ -105,7 +105,7 @@ TEST_F(FrameTest, ClearClearsColourDepthAndStencil)
     EXPECT_NO_GL_ERROR();
 }
 
-TEST_F(FrameTest, ViewportStartsAtTheLowerLeftCorner)
+TEST_F(Frame, ViewportStartsAtTheLowerLeftCorner)
 {
     const int sizes[][2] = {{640, 480}, {1, 1}, {64, 48}};
     for (const auto& size : sizes) {
@@ -119,12 +119,12 @@ TEST_F(FrameTest, ViewportStartsAtTheLowerLeftCorner)
     }
 }
 
-TEST_F(FrameTest, DescriptionIsOpenGLAndTheVersion)
+TEST_F(Frame, DescriptionIsOpenGLAndTheVersion)
 {
     EXPECT_EQ(R().GetDescription(), std::string("OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)));
 }
 
-TEST_F(FrameTest, PresentKeepsTheFrame)
+TEST_F(Frame, PresentKeepsTheFrame)
 {
     R().SetClearColor(0, 255, 0, 255);
     R().Clear();
@@ -133,22 +133,22 @@ TEST_F(FrameTest, PresentKeepsTheFrame)
     EXPECT_NO_GL_ERROR();
 }
 
-TEST(ConvertColor, GivesABGR)
+TEST_F(Frame, ConvertColorGivesABGR)
 {
-    COGLRenderer renderer;  // reads nothing of the renderer and needs no context
+    IRenderer& renderer = R();
     const std::pair<std::uint32_t, std::uint32_t> cases[] = {
         {0xff000000u, 0xff000000u}, {0x80112233u, 0x80332211u}, {0x00ff0000u, 0x000000ffu}, {0xffffffffu, 0xffffffffu}};
     for (const auto& c : cases)
         EXPECT_EQ(renderer.ConvertColor(CColor(c.first)), c.second) << std::hex << c.first;
 }
 
-TEST_F(NoContextTest, ShutdownWithoutAContextShowsNothing)
+TEST_F(NoContext, ShutdownWithoutAContextShowsNothing)
 {
     R().Shutdown();
     EXPECT_TRUE(MessageBoxes().empty());
 }
 
-TEST_F(FrameTest, ShutdownGivesTheWindowsDeviceContextBack)
+TEST_F(Frame, ShutdownGivesTheWindowsDeviceContextBack)
 {
     R().Shutdown();
     ASSERT_EQ(MessageBoxes().size(), 2u);
@@ -162,18 +162,36 @@ TEST_F(FrameTest, ShutdownGivesTheWindowsDeviceContextBack)
     EXPECT_EQ(R().GetDescription(), "OpenGL ");  // no context, no text
 }
 
-TEST_F(NoContextTest, ShutdownDeletesADeviceContextWithoutWindow)
+// A memory device context takes no window pixel format: no rendering context
+// is made on it, and Shutdown deletes the device context alone.
+TEST_F(NoContext, ShutdownDeletesADeviceContextWithoutWindow)
 {
     HDC memory = CreateCompatibleDC(nullptr);
-    ASSERT_TRUE(R().CreateContext(memory, 1));
+    EXPECT_FALSE(R().CreateContext(memory, 1));
+    EXPECT_EQ(COGLRendererProbe::RenderContext(COGLRendererProbe::Of(R())), nullptr);
     R().Shutdown();
-    ASSERT_EQ(MessageBoxes().size(), 2u);
-    expectBox(0, "wglMakeCurrent(NULL, NULL)", "COGLRenderer", MB_OK);
-    expectBox(1, kDeviceContextDeleted, "3D", MB_OK | MB_ICONINFORMATION);
+    ASSERT_EQ(MessageBoxes().size(), 1u);
+    expectBox(0, kDeviceContextDeleted, "3D", MB_OK | MB_ICONINFORMATION);
     EXPECT_FALSE(DeleteDC(memory));  // deleted once, by Shutdown
 }
 
-TEST_F(FrameTest, ShutdownReportsAFailedRelease)
+// A device context without a rendering context (its creation failed, say):
+// Shutdown still gives the device context back, with its message only.
+TEST_F(Frame, ShutdownWithoutARenderingContextStillGivesTheDeviceContextBack)
+{
+    COGLRenderer& r = COGLRendererProbe::Of(R());
+    HGLRC context = COGLRendererProbe::RenderContext(r);
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(context);
+    COGLRendererProbe::SetRenderContext(r, nullptr);
+    R().Shutdown();
+    ASSERT_EQ(MessageBoxes().size(), 1u);
+    expectBox(0, kWindowReleased, "3D", MB_OK | MB_ICONINFORMATION);
+    EXPECT_EQ(ReleaseDC(m_window, m_dc), 0);  // already given back
+    EXPECT_EQ(COGLRendererProbe::DeviceContext(r), nullptr);
+}
+
+TEST_F(Frame, ShutdownReportsAFailedRelease)
 {
     ASSERT_EQ(ReleaseDC(m_window, m_dc), 1);  // someone gave it back already
     R().Shutdown();
@@ -182,7 +200,7 @@ TEST_F(FrameTest, ShutdownReportsAFailedRelease)
     EXPECT_EQ(COGLRendererProbe::DeviceContext(COGLRendererProbe::Of(R())), nullptr);
 }
 
-TEST_F(FrameTest, ShutdownTwiceShowsNothingTheSecondTime)
+TEST_F(Frame, ShutdownTwiceShowsNothingTheSecondTime)
 {
     R().Shutdown();
     velk_test::ClearMessageBoxes();
@@ -190,20 +208,20 @@ TEST_F(FrameTest, ShutdownTwiceShowsNothingTheSecondTime)
     EXPECT_TRUE(MessageBoxes().empty());
 }
 
-TEST_F(NoContextTest, DestructionAfterShutdownReleasesNothingAgain)
+TEST_F(NoContext, DestructionAfterShutdownReleasesNothingAgain)
 {
     HDC memory = CreateCompatibleDC(nullptr);
-    ASSERT_TRUE(R().CreateContext(memory, 1));
+    R().CreateContext(memory, 1);  // no rendering context on a memory device context
     R().Shutdown();
     // A new device context: were the destructor to delete the old handle
     // again, nothing of this one must change.
     HDC other = CreateCompatibleDC(nullptr);
     m_plugin.reset();  // UnloadPlugin: the host deletes the renderer
     EXPECT_TRUE(DeleteDC(other));
-    EXPECT_EQ(velk_test::MessageBoxes().size(), 2u);  // the destructor shows nothing
+    EXPECT_EQ(velk_test::MessageBoxes().size(), 1u);  // Shutdown's one; the destructor shows nothing
 }
 
-TEST_F(FrameTest, DestructorClearsTheCurrentDrawableThenReleases)
+TEST_F(Frame, DestructorClearsTheCurrentDrawableThenReleases)
 {
     // Another context on the same window is current when the renderer goes.
     HGLRC mine = wglCreateContext(m_dc);
@@ -212,8 +230,11 @@ TEST_F(FrameTest, DestructorClearsTheCurrentDrawableThenReleases)
     glViewport(0, 0, m_width, m_height);
     glClearColor(1, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    glClearColor(0, 0, 1, 1);  // what the destructor's clear will use
+    glClearStencil(7);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glClearColor(0, 0, 1, 1);  // what the destructor's clears will use
     glClearDepth(0.5);
+    glClearStencil(3);
     glFinish();
     HGLRC renderers = COGLRendererProbe::RenderContext(COGLRendererProbe::Of(R()));
     m_plugin.reset();
@@ -228,6 +249,9 @@ TEST_F(FrameTest, DestructorClearsTheCurrentDrawableThenReleases)
     GLfloat depth = 0;
     glReadPixels(5, 5, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
     EXPECT_NEAR(depth, 0.5f, 1e-6);
+    GLubyte stencil = 0;
+    glReadPixels(5, 5, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &stencil);
+    EXPECT_EQ(stencil, 3) << "the stencil buffer is cleared too";
     wglMakeCurrent(nullptr, nullptr);
     wglDeleteContext(mine);
     EXPECT_TRUE(MessageBoxes().empty());

@@ -5,8 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <numeric>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#  include <windows.h>
+#else
+#  include <dlfcn.h>
+#endif
 
 using namespace CorvaleNS;
 
@@ -48,6 +58,25 @@ TEST(HostRectangle, Intersects)
             << c.rect.Left() << "," << c.rect.Top() << " " << c.rect.Width() << "x" << c.rect.Height();
 }
 
+TEST(HostRectangle, RightAndBottomDoNotWrapNearIntMax)
+{
+    struct Case {
+        CRectangle rect;
+        long long right, bottom;
+    };
+    const Case cases[] = {
+        {{2, 3, 4, 5}, 6, 8},
+        {{INT_MAX - 10, 0, 100, 8}, 2147483737LL, 8},
+        {{0, INT_MAX, 1, INT_MAX}, 1, 4294967294LL},
+        {{INT_MAX, INT_MAX, INT_MAX, INT_MAX}, 4294967294LL, 4294967294LL},
+        {{INT_MIN, INT_MIN, -1, -1}, -2147483649LL, -2147483649LL},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.rect.Right(), c.right) << c.rect.Left() << " + " << c.rect.Width();
+        EXPECT_EQ(c.rect.Bottom(), c.bottom) << c.rect.Top() << " + " << c.rect.Height();
+    }
+}
+
 TEST(HostImage, SizesPerFormat)
 {
     struct Case {
@@ -64,6 +93,69 @@ TEST(HostImage, SizesPerFormat)
         EXPECT_EQ(CImage::DataSize(c.format, c.w, c.h), c.bytes) << c.format;
         EXPECT_EQ(CImage(CVector2<int>(c.w, c.h), c.format).GetDataSize(), c.bytes) << c.format;
     }
+}
+
+// Sizes in 64 bits: on a 32-bit target 65536 x 65536 L8 is 4 GiB, which a
+// 32-bit size wraps to 0. What one allocation cannot hold is refused.
+TEST(HostImage, SizesIn64BitsAndImagesTooLargeAreRefused)
+{
+    struct Case {
+        TPixelFormat format;
+        int w, h;
+        std::uint64_t bytes;
+    };
+    const Case cases[] = {
+        {PXF_L8, 65536, 65536, 4294967296ull},
+        {PXF_A8R8G8B8, 65536, 32768, 8589934592ull},
+        {PXF_DXTC1, 131072, 131072, 8589934592ull},
+        {PXF_DXTC5, INT_MAX, INT_MAX, 4611686018427387904ull},  // (2^29 blocks)^2 x 16
+        {PXF_R8G8B8, INT_MAX, INT_MAX, 13835058042397261827ull},
+        {PXF_A8R8G8B8, INT_MAX, INT_MAX, 18446744056529682436ull},
+    };
+    // A 32-bit process holds less than 4 GiB in one allocation.
+    if (sizeof(void*) == 4) {
+        EXPECT_LT(CImage::MaxDataSize(), 4294967296ull);
+    }
+    int refused = 0;
+    for (const Case& c : cases) {
+        EXPECT_EQ(CImage::DataSize(c.format, c.w, c.h), c.bytes) << c.w << "x" << c.h << " " << c.format;
+        if (c.bytes <= CImage::MaxDataSize())
+            continue;  // it could be held: not allocated here
+        ++refused;
+        const CImage image(CVector2<int>(c.w, c.h), c.format);
+        EXPECT_EQ(image.GetWidth(), 0) << c.w << "x" << c.h << " " << c.format;
+        EXPECT_EQ(image.GetHeight(), 0);
+        EXPECT_EQ(image.GetDataSize(), 0u);
+        EXPECT_EQ(image.GetData(), nullptr);
+        EXPECT_EQ(image.GetFormat(), c.format);
+    }
+    EXPECT_GE(refused, 2);  // INT_MAX x INT_MAX in 3 or 4 bytes a pixel exceeds every process
+}
+
+// Nothing reads or writes past an image: a refused one is a safe source, and
+// a rectangle too large to hold gives an empty image.
+TEST(HostImage, SubImageOfRefusedAndHugeRectanglesStaysInBounds)
+{
+    const CImage refused(CVector2<int>(INT_MAX, INT_MAX), PXF_A8R8G8B8);
+    ASSERT_EQ(refused.GetDataSize(), 0u);
+    const CImage cut = refused.SubImage(CRectangle(0, 0, 4, 4));
+    EXPECT_EQ(cut.GetWidth(), 4);
+    ASSERT_EQ(cut.GetDataSize(), 64u);
+    EXPECT_EQ(std::vector<std::uint8_t>(cut.GetData(), cut.GetData() + 64), std::vector<std::uint8_t>(64, 0));
+
+    // Four bytes a pixel: INT_MAX x INT_MAX is more than any process holds.
+    CImage small(CVector2<int>(8, 8), PXF_A8R8G8B8);
+    std::iota(small.GetData(), small.GetData() + small.GetDataSize(), 1);
+    for (const CRectangle& rect : {CRectangle(0, 0, INT_MAX, INT_MAX), CRectangle(-8, -8, INT_MAX, INT_MAX),
+                                   CRectangle(INT_MAX, INT_MAX, INT_MAX, INT_MAX)}) {
+        const CImage huge = small.SubImage(rect);
+        EXPECT_EQ(huge.GetDataSize(), 0u) << rect.Left();
+        EXPECT_EQ(huge.GetData(), nullptr) << rect.Left();
+        EXPECT_EQ(huge.GetFormat(), PXF_A8R8G8B8);
+    }
+    CImage blocks(CVector2<int>(8, 8), PXF_DXTC5);
+    const CImage farBlocks = blocks.SubImage(CRectangle(INT_MAX - 1, 0, INT_MAX, 4));
+    EXPECT_EQ(farBlocks.GetDataSize(), 0u);
 }
 
 TEST(HostImage, SubImageCopiesPixelsRowByRow)
@@ -91,6 +183,41 @@ TEST(HostImage, SubImageOfBlocks)
     EXPECT_EQ(std::memcmp(sub.GetData(), image.GetData() + (1 * 4 + 1) * 8, 16), 0);
 }
 
+// A rectangle off the block edges takes every block it touches; its left and
+// top edges move out to the block edges before them.
+TEST(HostImage, SubImageOfBlocksTakesEveryBlockTheRectangleTouches)
+{
+    CImage image(CVector2<int>(16, 8), PXF_DXTC1);  // 4 x 2 blocks of 8 bytes
+    std::iota(image.GetData(), image.GetData() + image.GetDataSize(), 1);
+    struct Case {
+        CRectangle rect;
+        int width, height;
+        std::vector<int> blocks;  // source block index (row * 4 + column), -1 for a block outside: zeros
+    };
+    const std::vector<Case> cases = {
+        {{2, 0, 4, 4}, 6, 4, {0, 1}},
+        {{3, 1, 2, 2}, 5, 3, {0, 1}},
+        {{5, 5, 2, 2}, 3, 3, {5}},
+        {{1, 1, 14, 6}, 15, 7, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {{-2, 0, 4, 4}, 6, 4, {-1, 0}},
+        {{14, 6, 4, 4}, 6, 6, {7, -1, -1, -1}},
+    };
+    for (const Case& c : cases) {
+        const CImage sub = image.SubImage(c.rect);
+        const std::string name = std::to_string(c.rect.Left()) + "," + std::to_string(c.rect.Top()) + " " +
+                                 std::to_string(c.rect.Width()) + "x" + std::to_string(c.rect.Height());
+        EXPECT_EQ(sub.GetWidth(), c.width) << name;
+        EXPECT_EQ(sub.GetHeight(), c.height) << name;
+        EXPECT_EQ(sub.GetDataSize(), CImage::DataSize(PXF_DXTC1, sub.GetWidth(), sub.GetHeight())) << name;
+        std::vector<std::uint8_t> expected;
+        for (int block : c.blocks) {
+            for (int i = 0; i < 8; ++i)
+                expected.push_back(block < 0 ? 0 : image.GetData()[block * 8 + i]);
+        }
+        EXPECT_EQ(std::vector<std::uint8_t>(sub.GetData(), sub.GetData() + sub.GetDataSize()), expected) << name;
+    }
+}
+
 namespace {
 struct TestTexture : ITextureBase {
     TestTexture() : ITextureBase(CVector2<int>(6, 2), PXF_A8L8, true, false) {}
@@ -114,16 +241,26 @@ TEST(HostRenderer, BmpHeadersCountTheRowPadding)
 {
     struct Case {
         int width, height;
-        std::uint32_t imageBytes;
+        std::uint32_t imageBytes, fileBytes;
     };
-    const Case cases[] = {{1, 1, 4}, {4, 2, 24}, {5, 3, 48}, {640, 480, 921600}};
+    // Sizes are computed in 64 bits; one a 32-bit field cannot hold is 0.
+    const Case cases[] = {
+        {1, 1, 4, 58},
+        {4, 2, 24, 78},
+        {5, 3, 48, 102},
+        {640, 480, 921600, 921654},
+        {1431655764, 1, 4294967292u, 0},  // the rows fit, the file does not
+        {1431655765, 1, 0, 0},            // 3 x width + 3 wraps in 32 bits
+        {40000, 40000, 0, 0},
+        {INT_MAX, INT_MAX, 0, 0},
+    };
     COGLRenderer renderer;  // any renderer: the headers are the host's
     for (const Case& c : cases) {
         BITMAPFILEHEADER file{};
         BITMAPINFOHEADER info{};
         renderer.CreerEnteteBmp(c.width, c.height, file, info);
         EXPECT_EQ(file.bfType, 0x4D42);
-        EXPECT_EQ(file.bfSize, 54 + c.imageBytes) << c.width;
+        EXPECT_EQ(file.bfSize, c.fileBytes) << c.width;
         EXPECT_EQ(file.bfOffBits, 54u);
         EXPECT_EQ(info.biSize, 40u);
         EXPECT_EQ(info.biWidth, c.width);
@@ -149,5 +286,38 @@ TEST(HostRenderer, ChangeDestroyAndGet)
     IRenderer::Destroy();
     EXPECT_EQ(IRenderer::Get(), nullptr);
     IRenderer::Destroy();  // nothing to destroy: no effect
+    EXPECT_EQ(IRenderer::Get(), nullptr);
+}
+
+namespace {
+
+// Whether the library at path is loaded in this process.
+bool libraryLoaded(const char* path)
+{
+#if defined(_WIN32)
+    return GetModuleHandleA(path) != nullptr;
+#else
+    void* library = dlopen(path, RTLD_LAZY | RTLD_NOLOAD);
+    if (library != nullptr)
+        dlclose(library);
+    return library != nullptr;
+#endif
+}
+
+} // namespace
+
+TEST(HostPlugin, LoadPluginThatThrowsLeavesTheLibraryClosed)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {  // and a second load is a fresh one
+        try {
+            CPlugin plugin(VELK_THROWING_PLUGIN_PATH);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find("no renderer today"), std::string::npos) << what;
+            EXPECT_NE(what.find(VELK_THROWING_PLUGIN_PATH), std::string::npos) << what;
+        }
+        EXPECT_FALSE(libraryLoaded(VELK_THROWING_PLUGIN_PATH)) << attempt;
+    }
     EXPECT_EQ(IRenderer::Get(), nullptr);
 }

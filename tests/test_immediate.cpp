@@ -1,17 +1,24 @@
 // Immediate and user-memory draws on the driver: what each draw renders, the
 // state it leaves, and the bad input it survives.
 #include "support/GLProcs.h"
+#include "support/GLState.h"
 #include "support/RendererFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+using velk_test::Floats;
+using velk_test::Integer;
+using velk_test::Pointer;
 
 namespace {
 
@@ -128,26 +135,6 @@ std::string Text(Rgb c)
     return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ")";
 }
 
-std::array<float, 4> Floats(GLenum name)
-{
-    std::array<float, 4> v{};
-    glGetFloatv(name, v.data());
-    return v;
-}
-
-GLint Integer(GLenum name)
-{
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
-}
-
-const GLvoid* Pointer(GLenum name)
-{
-    GLvoid* p = nullptr;
-    glGetPointerv(name, &p);
-    return p;
-}
 
 const Rgb kClear = {0, 0, 128};
 const Rgb kDrawn = {51, 153, 255};
@@ -180,6 +167,7 @@ protected:
     {
         glDeleteTextures(1, &m_white);
         glDeleteTextures(1, &m_redBlue);
+        m_foreign.reset();  // before the plug-in goes: its destructor lives there
         RendererTest::TearDown();
     }
 
@@ -217,32 +205,32 @@ protected:
     }
 
     // A buffer object bound to both targets, as a buffered draw leaves them.
-    static GLuint BindForeignBuffers()
+    // A buffer of junk left bound to both targets through the plug-in, as a
+    // buffered draw leaves them: made (array target), set as indices
+    // (element target). Returns its name.
+    GLuint BindForeignBuffers()
     {
-        static auto genBuffers = velk_test::GLProc<PFNGLGENBUFFERSARBPROC>("glGenBuffersARB");
-        static auto bindBuffer = velk_test::GLProc<PFNGLBINDBUFFERARBPROC>("glBindBufferARB");
-        static auto bufferData = velk_test::GLProc<PFNGLBUFFERDATAARBPROC>("glBufferDataARB");
-        GLuint buffer = 0;
-        genBuffers(1, &buffer);
-        const std::vector<std::uint8_t> junk(4096, 0x7f);
-        bindBuffer(GL_ARRAY_BUFFER_ARB, buffer);
-        bufferData(GL_ARRAY_BUFFER_ARB, static_cast<GLsizeiptrARB>(junk.size()), junk.data(), GL_STATIC_DRAW_ARB);
-        bindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, buffer);
-        return buffer;
+        m_foreign.reset(R().CreateVertexBuffer(1024, 4, 0));
+        if (void* store = m_foreign->Lock(0, 0, LOCK_WRITE_ONLY)) {
+            std::memset(store, 0x7f, 4096);
+            m_foreign->Unlock();
+        }
+        RebindBuffers(0);
+        return static_cast<GLuint>(Integer(GL_ARRAY_BUFFER_BINDING_ARB));
     }
 
-    static void RebindBuffers(GLuint buffer)
+    // Binds the junk buffer to both targets again, through the plug-in.
+    void RebindBuffers(GLuint)
     {
-        static auto bindBuffer = velk_test::GLProc<PFNGLBINDBUFFERARBPROC>("glBindBufferARB");
-        bindBuffer(GL_ARRAY_BUFFER_ARB, buffer);
-        bindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, buffer);
+        m_foreign->Lock(0, 0, LOCK_READ_ONLY);
+        m_foreign->Unlock();
+        R().SetIndexBuffer(m_foreign.get(), 2);
     }
 
-    static void DeleteBuffer(GLuint buffer)
-    {
-        static auto deleteBuffers = velk_test::GLProc<PFNGLDELETEBUFFERSARBPROC>("glDeleteBuffersARB");
-        deleteBuffers(1, &buffer);
-    }
+    void DeleteBuffer(GLuint) { m_foreign.reset(); }
+
+    std::unique_ptr<IBufferBase> m_foreign;
+
 
     static void ActiveTexture(int unit)
     {
@@ -452,8 +440,11 @@ TEST_F(ImmediateDraw, UserVerticesLeaveTheirArraysPointingAtHostMemory)
     DeleteBuffer(foreign);
 }
 
-// A type above 7 sets the arrays up and draws nothing; a count of 0 (which
-// would wrap to four billion primitives) does nothing at all.
+// A type above 7 sets the arrays up and draws nothing; a count of 0 does
+// nothing at all. (Its primitive count would wrap to 0xFFFFFFFF, which the
+// count rules turn into a vertex count of zero or below zero, an OpenGL error
+// that reads nothing, except for the strip, whose c + 2 reads one index:
+// the strip case has no arrays to read.)
 TEST_F(ImmediateDraw, UserVerticesThatDrawNothing)
 {
     const std::vector<Point> quad = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
@@ -471,6 +462,7 @@ TEST_F(ImmediateDraw, UserVerticesThatDrawNothing)
         {"type 0xffffffff", static_cast<TPrimitiveType>(0xffffffffu), 2, indices, vertices.data(), true},
         {"count 0", PT_QUAD_LIST, 0, indices, vertices.data(), false},
         {"count 0, no arrays", PT_TRIANGLE_LIST, 0, nullptr, nullptr, false},
+        {"count 0, a strip, no arrays", PT_TRIANGLE_STRIP, 0, nullptr, nullptr, false},
     };
     for (const Case& c : cases) {
         ClearWindow();
@@ -508,41 +500,6 @@ TEST_F(ImmediateDraw, PositionsNormalsArraysSwitchTheirArraysOffAndReadHostMemor
 }
 
 // --- Bad input ------------------------------------------------------------------
-
-// An index past the end of the vector: the out-of-range error reaches the
-// engine with the primitive closed, so no error is pending and the next draw works.
-TEST_F(ImmediateDraw, IndexPastTheEndThrowsWithThePrimitiveClosed)
-{
-    const std::vector<Point> big = {{-1, -1}, {3, -1}, {-1, 3}};
-    const std::uint16_t indices[] = {0, 1, 3, 2};
-    struct Variant {
-        const char* name;
-        std::function<void(IRenderer&)> draw;
-    } variants[] = {
-        {"DrawIndexedPositions",
-         [&](IRenderer& r) { r.DrawIndexedPositions(PT_TRIANGLE_LIST, indices, 8, ToP(big)); }},
-        {"DrawIndexedPositionsNormals",
-         [&](IRenderer& r) { r.DrawIndexedPositionsNormals(PT_TRIANGLE_LIST, indices, 8, ToPN(big, 0, 0, 1)); }},
-        {"DrawIndexedPositionsTexCoords",
-         [&](IRenderer& r) { r.DrawIndexedPositionsTexCoords(PT_TRIANGLE_LIST, indices, 8, ToPCT(big, 0)); }},
-    };
-    for (const Variant& variant : variants) {
-        ClearWindow();
-        SetCurrentColor(kDrawn);
-        try {
-            variant.draw(R());
-            ADD_FAILURE() << variant.name << " did not throw";
-        } catch (const std::out_of_range& e) {
-            EXPECT_STREQ(e.what(), "invalid vector<T> subscript") << variant.name;
-        }
-        EXPECT_NO_GL_ERROR() << variant.name;
-        EXPECT_EQ(PixelAt(32, 24), kClear) << variant.name << ": two vertices make no triangle";
-
-        R().DrawPositions(PT_TRIANGLE_LIST, ToP(big));
-        EXPECT_NO_GL_ERROR() << variant.name;
-        EXPECT_EQ(PixelAt(32, 24), kDrawn) << variant.name << ": the next draw works";
-    }
-}
 
 // The index array's size is in bytes; an odd last byte is no index.
 TEST_F(ImmediateDraw, IndexByteSizes)
@@ -601,7 +558,7 @@ TEST_F(ImmediateDraw, TypeAbove7DrawsNothing)
             variant.draw(R(), static_cast<TPrimitiveType>(type));
             EXPECT_NO_GL_ERROR() << variant.name << " type " << type;
             EXPECT_EQ(PixelAt(32, 24), kClear) << variant.name << " type " << type;
-            EXPECT_EQ(Floats(GL_CURRENT_NORMAL), (std::array<float, 4>{0, 0, 1, 0})) << variant.name;
+            EXPECT_EQ(Floats(GL_CURRENT_NORMAL), (std::array<float, 4>{0, 0, 1, -1})) << variant.name << " (a normal has three components)";
             EXPECT_EQ(Floats(GL_CURRENT_TEXTURE_COORDS), (std::array<float, 4>{0.25f, 0.5f, 0, 1})) << variant.name;
         }
 }

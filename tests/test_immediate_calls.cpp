@@ -81,26 +81,27 @@ TEST(ImmediateCalls, IndexPastTheEndClosesThePrimitiveFirst)
 
 TEST(ImmediateCalls, PositionsNormalsArrays)
 {
-    EXPECT_EQ(FilterCalls(TraceScenario("immediate_arrays"), {"glBind", "glEnable", "glDisable", "glDraw"}),
+    const Calls calls = TraceScenario("immediate_arrays");
+    EXPECT_EQ(FilterCalls(calls, {"glBind", "glEnable", "glDisable", "glDraw"}),
               (Calls{// a line loop: positions only, every vertex drawn, the array switched off again;
-                     // the arrays it does not feed switched off first, the buffers unbound for
-                     // the draw and bound again after it
-                     "glBindBufferARB(GL_ARRAY_BUFFER, 0)", "glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER, 0)",
-                     "glDisableClientState(GL_COLOR_ARRAY)", "glDisableClientState(GL_TEXTURE_COORD_ARRAY)",
-                     "glDisableClientState(GL_NORMAL_ARRAY)", "glEnableClientState(GL_VERTEX_ARRAY)",
-                     "glDrawArrays(GL_LINE_LOOP, 0, 5)", "glDisableClientState(GL_VERTEX_ARRAY)",
-                     "glBindBufferARB(GL_ARRAY_BUFFER, 2)", "glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER, 1)",
+                     // the arrays it does not feed switched off first, the array buffer unbound
+                     // for the draw and bound again after it (glDrawArrays reads no indices, so
+                     // the element target is left alone)
+                     "glBindBufferARB(GL_ARRAY_BUFFER, 0)", "glDisableClientState(GL_COLOR_ARRAY)",
+                     "glDisableClientState(GL_TEXTURE_COORD_ARRAY)", "glDisableClientState(GL_NORMAL_ARRAY)",
+                     "glEnableClientState(GL_VERTEX_ARRAY)", "glDrawArrays(GL_LINE_LOOP, 0, 5)",
+                     "glDisableClientState(GL_VERTEX_ARRAY)", "glBindBufferARB(GL_ARRAY_BUFFER, 2)",
                      // a fan: with normals, all four vertices (no count rule)
-                     "glBindBufferARB(GL_ARRAY_BUFFER, 0)", "glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER, 0)",
-                     "glDisableClientState(GL_COLOR_ARRAY)", "glDisableClientState(GL_TEXTURE_COORD_ARRAY)",
-                     "glEnableClientState(GL_VERTEX_ARRAY)", "glEnableClientState(GL_NORMAL_ARRAY)",
-                     "glDrawArrays(GL_TRIANGLE_FAN, 0, 4)", "glDisableClientState(GL_VERTEX_ARRAY)",
-                     "glDisableClientState(GL_NORMAL_ARRAY)", "glBindBufferARB(GL_ARRAY_BUFFER, 2)",
-                     "glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER, 1)",
-                     // a type above 7: no draw, the arrays still switched off
-                     "glBindBufferARB(GL_ARRAY_BUFFER, 0)", "glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER, 0)",
-                     "glDisableClientState(GL_COLOR_ARRAY)", "glDisableClientState(GL_TEXTURE_COORD_ARRAY)",
-                     "glEnableClientState(GL_VERTEX_ARRAY)", "glEnableClientState(GL_NORMAL_ARRAY)",
+                     "glBindBufferARB(GL_ARRAY_BUFFER, 0)", "glDisableClientState(GL_COLOR_ARRAY)",
+                     "glDisableClientState(GL_TEXTURE_COORD_ARRAY)", "glEnableClientState(GL_VERTEX_ARRAY)",
+                     "glEnableClientState(GL_NORMAL_ARRAY)", "glDrawArrays(GL_TRIANGLE_FAN, 0, 4)",
                      "glDisableClientState(GL_VERTEX_ARRAY)", "glDisableClientState(GL_NORMAL_ARRAY)",
-                     "glBindBufferARB(GL_ARRAY_BUFFER, 2)", "glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER, 1)"}));
+                     "glBindBufferARB(GL_ARRAY_BUFFER, 2)",
+                     // a type above 7: no draw, the arrays still switched off
+                     "glBindBufferARB(GL_ARRAY_BUFFER, 0)", "glDisableClientState(GL_COLOR_ARRAY)",
+                     "glDisableClientState(GL_TEXTURE_COORD_ARRAY)", "glEnableClientState(GL_VERTEX_ARRAY)",
+                     "glEnableClientState(GL_NORMAL_ARRAY)", "glDisableClientState(GL_VERTEX_ARRAY)",
+                     "glDisableClientState(GL_NORMAL_ARRAY)", "glBindBufferARB(GL_ARRAY_BUFFER, 2)"}));
+    // The renderer knows what it left bound: nothing is asked of OpenGL.
+    EXPECT_EQ(FilterCalls(calls, {"glGet"}), Calls{});
 }

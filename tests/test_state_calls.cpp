@@ -16,9 +16,22 @@ TEST(StateCalls, RepeatedColourIssuesNothing)
     EXPECT_EQ(TraceScenario("set_color_repeated"), (Calls{"glColor4f(1, 0, 0, 0.5019608)"}));
 }
 
-TEST(StateCalls, InitialBlackIsAlreadyCached)
+// A new context's colour is opaque white: the cache starts with it, so white
+// costs nothing and black, the colour a stale seed would claim, goes out.
+TEST(StateCalls, NewContextStartsTheCacheAtWhite)
 {
-    EXPECT_EQ(TraceScenario("set_color_initial_black"), Calls{});
+    EXPECT_EQ(TraceScenario("set_color_after_context"), (Calls{"glColor4f(0, 0, 0, 1)"}));
+}
+
+// The user-vertex draw and a buffered draw with a colour array each leave
+// the current colour undefined: the next SetColor goes out, the one after
+// it is cached again.
+TEST(StateCalls, ColourArrayDrawsMakeTheCacheForget)
+{
+    EXPECT_EQ(velk_test::FilterCalls(TraceScenario("set_color_after_colour_arrays"), {"glColor4f", "glDraw"}),
+              (Calls{"glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, blob(6))", "glColor4f(1, 0, 0, 1)",
+                     "glColor4f(1, 1, 1, 1)", "glColor4f(0, 1, 0, 1)", "glDrawArrays(GL_TRIANGLES, 0, 3)",
+                     "glColor4f(0, 1, 0, 1)"}));
 }
 
 TEST(StateCalls, CachedColourGoesOutAgainAsMaterialUnderLighting)
@@ -50,7 +63,7 @@ TEST(StateCalls, ValuesOutsideTheTablesIssueNothing)
 
 namespace {
 
-struct PresetCalls {
+struct PresetSequence {
     const char* op;
     Calls calls;
 };
@@ -60,7 +73,7 @@ const Calls kVolumeIncrement = {"glDepthMask(GL_FALSE)", "glEnable(GL_STENCIL_TE
 // Two calls only: the rest stays as the increment left it.
 const Calls kVolumeDecrement = {"glStencilOp(GL_KEEP, GL_KEEP, GL_DECR)", "glCullFace(GL_FRONT)"};
 
-const PresetCalls kPresets[] = {
+const PresetSequence kPresets[] = {
     {"ClearStencil", {"glClearStencil(0)", "glClear(GL_STENCIL_BUFFER_BIT)"}},
     {"BeginStencilMask",
      {"glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE)", "glDepthMask(GL_FALSE)", "glStencilFunc(GL_ALWAYS, 1, 1)",
@@ -89,22 +102,22 @@ const PresetCalls kPresets[] = {
       "glDisable(GL_DEPTH_TEST)", "glCullFace(GL_BACK)"}},
 };
 
-void PrintTo(const PresetCalls& preset, std::ostream* os)
+void PrintTo(const PresetSequence& preset, std::ostream* os)
 {
     *os << preset.op;
 }
 
-class PresetCallsTest : public ::testing::TestWithParam<PresetCalls> {};
+class PresetCalls : public ::testing::TestWithParam<PresetSequence> {};
 
 } // namespace
 
-TEST_P(PresetCallsTest, ExactSequence)
+TEST_P(PresetCalls, ExactSequence)
 {
     EXPECT_EQ(TraceScenario(std::string("preset_") + GetParam().op), GetParam().calls);
 }
 
-INSTANTIATE_TEST_SUITE_P(Presets, PresetCallsTest, ::testing::ValuesIn(kPresets),
-                         [](const ::testing::TestParamInfo<PresetCalls>& info) { return std::string(info.param.op); });
+INSTANTIATE_TEST_SUITE_P(Presets, PresetCalls, ::testing::ValuesIn(kPresets),
+                         [](const ::testing::TestParamInfo<PresetSequence>& info) { return std::string(info.param.op); });
 
 TEST(StateCalls, FrontAndBackVolumePassesIssueTheSameCalls)
 {

@@ -93,7 +93,7 @@ constexpr float kDefaultDiffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f};
 const Values kWhite = {1, 1, 1, 1};  // OpenGL's initial current colour
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-class FixedFunctionTest : public RendererTest {
+class FixedFunction : public RendererTest {
 protected:
     void Run(const std::vector<StateCase>& cases)
     {
@@ -117,7 +117,7 @@ protected:
 
 } // namespace
 
-TEST_F(FixedFunctionTest, Switches)
+TEST_F(FixedFunction, Switches)
 {
     auto depthMember = member(&COGLRendererProbe::DepthTest, Self());
     auto cullMember = member(&COGLRendererProbe::Culling, Self());
@@ -168,7 +168,7 @@ TEST_F(FixedFunctionTest, Switches)
     });
 }
 
-TEST_F(FixedFunctionTest, Lighting)
+TEST_F(FixedFunction, Lighting)
 {
     auto depthMember = member(&COGLRendererProbe::DepthTest, Self());
     auto identity = [] {
@@ -214,7 +214,7 @@ TEST_F(FixedFunctionTest, Lighting)
     });
 }
 
-TEST_F(FixedFunctionTest, Colour)
+TEST_F(FixedFunction, Colour)
 {
     const CColor halfRed(255, 0, 0, 128);
     const Values halfRedValues = {1, 0, 0, 128 / 255.0f};
@@ -244,9 +244,9 @@ TEST_F(FixedFunctionTest, Colour)
              r.SetColor(green);
          },
          {{"current colour", floats(GL_CURRENT_COLOR, 4), {0, 1, 0, 1}}}},
-        {"first black after the context is already cached",
+        {"first black after the context goes out",
          [](IRenderer& r) { r.SetColor(CColor::Black); },
-         {{"current colour", floats(GL_CURRENT_COLOR, 4), kWhite}}},
+         {{"current colour", floats(GL_CURRENT_COLOR, 4), {0, 0, 0, 1}}}},
         {"the cache knows only what it issued",
          [=](IRenderer& r) {
              r.SetColor(green);
@@ -257,7 +257,7 @@ TEST_F(FixedFunctionTest, Colour)
     });
 }
 
-TEST_F(FixedFunctionTest, FillAndOffsets)
+TEST_F(FixedFunction, FillAndOffsets)
 {
     auto mode = integers(GL_POLYGON_MODE, 2);
     auto offsetOn = enabled(GL_POLYGON_OFFSET_FILL);
@@ -283,6 +283,8 @@ TEST_F(FixedFunctionTest, FillAndOffsets)
          {{"offset", offsetOn, {1}}, {"factor", factor, {0.0005f}}, {"units", units, {0}}}},
         {"depth bias at the threshold (strict)", [](IRenderer& r) { r.SetDepthBias(0.001f); },
          {{"factor", factor, {0.001f}}, {"units", units, {0}}}},
+        {"depth bias at the negative threshold (strict)", [](IRenderer& r) { r.SetDepthBias(-0.001f); },
+         {{"factor", factor, {-0.001f}}, {"units", units, {0}}}},
         {"negative depth bias", [](IRenderer& r) { r.SetDepthBias(-2.0f); },
          {{"offset", offsetOn, {1}}, {"factor", factor, {-2}}, {"units", units, {-0.5f}}}},
         {"positive depth bias", [](IRenderer& r) { r.SetDepthBias(2.0f); },
@@ -320,7 +322,7 @@ TEST_F(FixedFunctionTest, FillAndOffsets)
     });
 }
 
-TEST_F(FixedFunctionTest, DepthBiasEnablesAgainAfterANewContext)
+TEST_F(FixedFunction, DepthBiasEnablesAgainAfterANewContext)
 {
     R().SetDepthBias(1.0f);
     EXPECT_TRUE(COGLRendererProbe::PolygonOffsetEnabled(COGLRendererProbe::Of(R())));
@@ -331,22 +333,34 @@ TEST_F(FixedFunctionTest, DepthBiasEnablesAgainAfterANewContext)
     EXPECT_NO_GL_ERROR();
 }
 
-TEST_F(FixedFunctionTest, BlendFactors)
+TEST_F(FixedFunction, BlendFactors)
 {
-    const GLenum gl[] = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA,
-                         GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR,
-                         GL_ONE,       GL_ZERO};
+    // Keyed by enumerator: a row of the plug-in's table out of place fails.
+    struct Factor {
+        TBlendFactor value;
+        GLenum gl;
+        const char* name;
+    };
+#define VELK_FACTOR(value, gl) Factor{value, gl, #value}
+    const Factor factors[] = {
+        VELK_FACTOR(BF_SRC_ALPHA, GL_SRC_ALPHA),       VELK_FACTOR(BF_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA),
+        VELK_FACTOR(BF_DST_ALPHA, GL_DST_ALPHA),       VELK_FACTOR(BF_ONE_MINUS_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA),
+        VELK_FACTOR(BF_SRC_COLOR, GL_SRC_COLOR),       VELK_FACTOR(BF_ONE_MINUS_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR),
+        VELK_FACTOR(BF_DST_COLOR, GL_DST_COLOR),       VELK_FACTOR(BF_ONE_MINUS_DST_COLOR, GL_ONE_MINUS_DST_COLOR),
+        VELK_FACTOR(BF_ONE, GL_ONE),                   VELK_FACTOR(BF_ZERO, GL_ZERO),
+    };
+#undef VELK_FACTOR
     auto source = integers(GL_BLEND_SRC);
     auto destination = integers(GL_BLEND_DST);
     std::vector<StateCase> cases;
-    for (int f = 0; f < 10; ++f) {
-        const int other = (f + 3) % 10;  // pairs every factor with another, in both positions
-        cases.push_back({"source " + std::to_string(f) + ", destination " + std::to_string(other),
-                         [f, other](IRenderer& r) {
-                             r.SetBlendFunc(static_cast<TBlendFactor>(f), static_cast<TBlendFactor>(other));
-                         },
-                         {{"source", source, {static_cast<float>(gl[f])}},
-                          {"destination", destination, {static_cast<float>(gl[other])}}}});
+    const std::size_t count = std::size(factors);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Factor f = factors[i];
+        const Factor other = factors[(i + 3) % count];  // pairs every factor with another, in both positions
+        cases.push_back({std::string("source ") + f.name + ", destination " + other.name,
+                         [f, other](IRenderer& r) { r.SetBlendFunc(f.value, other.value); },
+                         {{"source", source, {static_cast<float>(f.gl)}},
+                          {"destination", destination, {static_cast<float>(other.gl)}}}});
     }
     cases.push_back({"a factor outside the table leaves the pair",
                      [](IRenderer& r) {
@@ -360,7 +374,7 @@ TEST_F(FixedFunctionTest, BlendFactors)
     Run(cases);
 }
 
-TEST_F(FixedFunctionTest, RenderStates)
+TEST_F(FixedFunction, RenderStates)
 {
     auto depthMask = integers(GL_DEPTH_WRITEMASK);
     auto blend = enabled(GL_BLEND);

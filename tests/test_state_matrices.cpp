@@ -1,6 +1,7 @@
 // Matrix stacks: model-view, projection and the texture matrices of units 0
 // to 3, read back from OpenGL.
 #include "support/GLProcs.h"
+#include "support/GLState.h"
 #include "support/RendererFixture.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 
 using namespace CorvaleNS;
 using velk_test::RendererTest;
+
+using velk_test::Integer;
 
 namespace {
 
@@ -56,14 +59,8 @@ const Kind kKinds[] = {
     {MATRIX_TEXTURE2, GL_TEXTURE, 2},      {MATRIX_TEXTURE3, GL_TEXTURE, 3},
 };
 
-GLint integer(GLenum name)
-{
-    GLint v = -1;
-    glGetIntegerv(name, &v);
-    return v;
-}
 
-class MatrixTest : public RendererTest {
+class MatrixStacks : public RendererTest {
 protected:
     void SetUp() override
     {
@@ -75,7 +72,7 @@ protected:
     Matrix Top(const Kind& k)
     {
         Matrix m{};
-        GLint unit = integer(GL_ACTIVE_TEXTURE);
+        GLint unit = Integer(GL_ACTIVE_TEXTURE);
         if (k.unit >= 0)
             activeTexture(GL_TEXTURE0 + k.unit);
         const GLenum query = k.mode == GL_MODELVIEW    ? GL_MODELVIEW_MATRIX
@@ -96,7 +93,7 @@ std::string name(const Kind& k)
 
 } // namespace
 
-TEST_F(MatrixTest, LoadSelectsModeAndUnitAndEachStackKeepsItsOwn)
+TEST_F(MatrixStacks, LoadSelectsModeAndUnitAndEachStackKeepsItsOwn)
 {
     for (const Kind& k : kKinds) {
         SCOPED_TRACE(name(k));
@@ -104,8 +101,8 @@ TEST_F(MatrixTest, LoadSelectsModeAndUnitAndEachStackKeepsItsOwn)
         const Matrix m = sample(k.kind);
         R().LoadMatrix(k.kind, m.data());
         EXPECT_NO_GL_ERROR();
-        EXPECT_EQ(integer(GL_MATRIX_MODE), static_cast<GLint>(k.mode));
-        EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), static_cast<GLint>(GL_TEXTURE0 + (k.unit >= 0 ? k.unit : 2)));
+        EXPECT_EQ(Integer(GL_MATRIX_MODE), static_cast<GLint>(k.mode));
+        EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE), static_cast<GLint>(GL_TEXTURE0 + (k.unit >= 0 ? k.unit : 2)));
     }
     for (const Kind& k : kKinds) {
         SCOPED_TRACE(name(k));
@@ -117,7 +114,7 @@ TEST_F(MatrixTest, LoadSelectsModeAndUnitAndEachStackKeepsItsOwn)
     EXPECT_NO_GL_ERROR();
 }
 
-TEST_F(MatrixTest, GetMatrixLeavesTheModeAndReadsTheIdentityOfAnUntouchedUnit)
+TEST_F(MatrixStacks, GetMatrixLeavesTheModeAndReadsTheIdentityOfAnUntouchedUnit)
 {
     for (const Kind& k : kKinds) {
         SCOPED_TRACE(name(k));
@@ -125,15 +122,15 @@ TEST_F(MatrixTest, GetMatrixLeavesTheModeAndReadsTheIdentityOfAnUntouchedUnit)
         Matrix out{};
         R().GetMatrix(k.kind, out.data());
         EXPECT_EQ(out, kIdentity);  // a fresh context: every stack holds the identity
-        EXPECT_EQ(integer(GL_MATRIX_MODE), GL_PROJECTION);
+        EXPECT_EQ(Integer(GL_MATRIX_MODE), GL_PROJECTION);
         if (k.unit >= 0) {
-            EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), static_cast<GLint>(GL_TEXTURE0 + k.unit));
+            EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE), static_cast<GLint>(GL_TEXTURE0 + k.unit));
         }
     }
     EXPECT_NO_GL_ERROR();
 }
 
-TEST_F(MatrixTest, MultiplyOnTheRight)
+TEST_F(MatrixStacks, MultiplyOnTheRight)
 {
     for (const Kind& k : kKinds) {
         SCOPED_TRACE(name(k));
@@ -141,14 +138,14 @@ TEST_F(MatrixTest, MultiplyOnTheRight)
         R().LoadMatrix(k.kind, a.data());
         R().MultMatrix(k.kind, b.data());
         EXPECT_NO_GL_ERROR();
-        EXPECT_EQ(integer(GL_MATRIX_MODE), static_cast<GLint>(k.mode));
+        EXPECT_EQ(Integer(GL_MATRIX_MODE), static_cast<GLint>(k.mode));
         const Matrix got = Top(k), want = product(a, b);
         for (int i = 0; i < 16; ++i)
             EXPECT_NEAR(got[i], want[i], 1e-4 * (1.0 + std::abs(want[i]))) << i;
     }
 }
 
-TEST_F(MatrixTest, PushLoadPopRestores)
+TEST_F(MatrixStacks, PushLoadPopRestores)
 {
     for (const Kind& k : kKinds) {
         SCOPED_TRACE(name(k));
@@ -162,13 +159,49 @@ TEST_F(MatrixTest, PushLoadPopRestores)
             activeTexture(GL_TEXTURE0);  // and its unit
         R().PopMatrix(k.kind);
         EXPECT_NO_GL_ERROR();
-        EXPECT_EQ(integer(GL_MATRIX_MODE), static_cast<GLint>(k.mode));
+        EXPECT_EQ(Integer(GL_MATRIX_MODE), static_cast<GLint>(k.mode));
         EXPECT_EQ(Top(k), before);
     }
 }
 
+// MultMatrix and PushMatrix select the kind's matrix mode and texture unit
+// themselves: before each call another mode and unit are current, and no
+// LoadMatrix of the kind has selected them.
+TEST_F(MatrixStacks, MultAndPushSelectTheirModeAndUnitThemselves)
+{
+    for (const Kind& k : kKinds) {
+        SCOPED_TRACE(name(k));
+        const GLenum otherMode = k.mode == GL_MODELVIEW ? GL_PROJECTION : GL_MODELVIEW;
+        const GLenum otherUnit = GL_TEXTURE0 + static_cast<GLenum>(k.unit >= 0 ? (k.unit + 1) % 4 : 2);
+        const GLenum depth = k.mode == GL_MODELVIEW    ? GL_MODELVIEW_STACK_DEPTH
+                             : k.mode == GL_PROJECTION ? GL_PROJECTION_STACK_DEPTH
+                                                       : GL_TEXTURE_STACK_DEPTH;
+        const Matrix m = sample(7);
+
+        glMatrixMode(otherMode);
+        activeTexture(otherUnit);
+        R().MultMatrix(k.kind, m.data());
+        EXPECT_EQ(Integer(GL_MATRIX_MODE), static_cast<GLint>(k.mode));
+        if (k.unit >= 0) {
+            EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE), static_cast<GLint>(GL_TEXTURE0 + k.unit));
+        }
+        EXPECT_EQ(Top(k), m);  // the identity of a fresh stack, times m
+
+        glMatrixMode(otherMode);
+        activeTexture(otherUnit);
+        R().PushMatrix(k.kind);
+        EXPECT_EQ(Integer(GL_MATRIX_MODE), static_cast<GLint>(k.mode));
+        if (k.unit >= 0) {
+            EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE), static_cast<GLint>(GL_TEXTURE0 + k.unit));
+        }
+        EXPECT_EQ(Integer(depth), 2);
+        R().PopMatrix(k.kind);
+        EXPECT_NO_GL_ERROR();
+    }
+}
+
 // OpenGL refuses a pop of a stack's last matrix, and leaves that matrix.
-TEST_F(MatrixTest, PopOfTheLastMatrixIsRefusedByOpenGL)
+TEST_F(MatrixStacks, PopOfTheLastMatrixIsRefusedByOpenGL)
 {
     const Matrix m = sample(3);
     R().LoadMatrix(MATRIX_PROJECTION, m.data());
@@ -179,7 +212,7 @@ TEST_F(MatrixTest, PopOfTheLastMatrixIsRefusedByOpenGL)
 
 // A kind outside the table does nothing: no unit, no mode, no matrix
 // changes, and GetMatrix leaves the caller's array as it was.
-TEST_F(MatrixTest, KindsOutsideTheTableDoNothing)
+TEST_F(MatrixStacks, KindsOutsideTheTableDoNothing)
 {
     const Matrix m = sample(6);
     for (int bad : {6, 7, -1, 1000, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
@@ -197,18 +230,18 @@ TEST_F(MatrixTest, KindsOutsideTheTableDoNothing)
         R().GetMatrix(kind, out.data());
         EXPECT_NO_GL_ERROR();
         EXPECT_EQ(out, untouched);
-        EXPECT_EQ(integer(GL_MATRIX_MODE), GL_PROJECTION);
-        EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), GL_TEXTURE1);
+        EXPECT_EQ(Integer(GL_MATRIX_MODE), GL_PROJECTION);
+        EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE), GL_TEXTURE1);
         for (const Kind& k : kKinds)
             EXPECT_EQ(Top(k), kIdentity) << name(k);
-        EXPECT_EQ(integer(GL_MODELVIEW_STACK_DEPTH), 1);
-        EXPECT_EQ(integer(GL_PROJECTION_STACK_DEPTH), 1);
+        EXPECT_EQ(Integer(GL_MODELVIEW_STACK_DEPTH), 1);
+        EXPECT_EQ(Integer(GL_PROJECTION_STACK_DEPTH), 1);
     }
 }
 
 // Without the multitexture entry point no unit is selected: a texture kind
 // works on the active unit's matrix, and nothing crashes.
-TEST_F(MatrixTest, TextureKindWithoutMultitextureSelectsNoUnit)
+TEST_F(MatrixStacks, TextureKindWithoutMultitextureSelectsNoUnit)
 {
     const bool created = RecreateContextWithout({"glActiveTextureARB"});
     ASSERT_TRUE(created);
@@ -218,8 +251,8 @@ TEST_F(MatrixTest, TextureKindWithoutMultitextureSelectsNoUnit)
     Matrix out{};
     R().GetMatrix(MATRIX_TEXTURE3, out.data());
     EXPECT_NO_GL_ERROR();
-    EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
-    EXPECT_EQ(integer(GL_MATRIX_MODE), GL_TEXTURE);
+    EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+    EXPECT_EQ(Integer(GL_MATRIX_MODE), GL_TEXTURE);
     EXPECT_EQ(out, m);  // unit 0's matrix, the one just loaded
     EXPECT_EQ(Top(kKinds[MATRIX_TEXTURE0]), m);
     EXPECT_EQ(Top(kKinds[MATRIX_TEXTURE2]), kIdentity);

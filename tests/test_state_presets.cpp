@@ -1,4 +1,5 @@
 // Stencil and volume pass presets: the state each leaves, and what they draw.
+#include "support/GLState.h"
 #include "support/RendererFixture.h"
 #include "support/RendererProbe.h"
 
@@ -12,16 +13,12 @@
 using namespace CorvaleNS;
 using velk_test::RendererTest;
 
+using velk_test::Integer;
+
 namespace {
 
 using State = std::map<std::string, GLint>;
 
-GLint integer(GLenum name)
-{
-    GLint v = -1;
-    glGetIntegerv(name, &v);
-    return v;
-}
 
 GLint colourMaskBits()
 {
@@ -37,19 +34,19 @@ State snapshot(IRenderer& r)
     return {
         {"depth test", glIsEnabled(GL_DEPTH_TEST)},
         {"m_depthTest", COGLRendererProbe::DepthTest(COGLRendererProbe::Of(r))},
-        {"depth func", integer(GL_DEPTH_FUNC)},
-        {"depth mask", integer(GL_DEPTH_WRITEMASK)},
+        {"depth func", Integer(GL_DEPTH_FUNC)},
+        {"depth mask", Integer(GL_DEPTH_WRITEMASK)},
         {"colour mask", colourMaskBits()},
         {"stencil test", glIsEnabled(GL_STENCIL_TEST)},
-        {"stencil func", integer(GL_STENCIL_FUNC)},
-        {"stencil ref", integer(GL_STENCIL_REF)},
-        {"stencil value mask", integer(GL_STENCIL_VALUE_MASK)},
-        {"stencil fail", integer(GL_STENCIL_FAIL)},
-        {"stencil depth-fail", integer(GL_STENCIL_PASS_DEPTH_FAIL)},
-        {"stencil depth-pass", integer(GL_STENCIL_PASS_DEPTH_PASS)},
-        {"cull face", integer(GL_CULL_FACE_MODE)},
+        {"stencil func", Integer(GL_STENCIL_FUNC)},
+        {"stencil ref", Integer(GL_STENCIL_REF)},
+        {"stencil value mask", Integer(GL_STENCIL_VALUE_MASK)},
+        {"stencil fail", Integer(GL_STENCIL_FAIL)},
+        {"stencil depth-fail", Integer(GL_STENCIL_PASS_DEPTH_FAIL)},
+        {"stencil depth-pass", Integer(GL_STENCIL_PASS_DEPTH_PASS)},
+        {"cull face", Integer(GL_CULL_FACE_MODE)},
         {"culling", glIsEnabled(GL_CULL_FACE)},
-        {"stencil write mask", integer(GL_STENCIL_WRITEMASK)},
+        {"stencil write mask", Integer(GL_STENCIL_WRITEMASK)},
     };
 }
 
@@ -84,7 +81,7 @@ void baselineB(IRenderer& r)
     glStencilMask(0xC3);
 }
 
-struct PresetState {
+struct PresetRow {
     const char* name;
     void (IRenderer::*op)();
     State sets;  // the entries the preset sets; all others must stay
@@ -98,7 +95,7 @@ const State kIncrement = {{"depth mask", GL_FALSE},          {"stencil test", 1}
 const State kDecrement = {{"stencil fail", GL_KEEP}, {"stencil depth-fail", GL_KEEP},
                           {"stencil depth-pass", GL_DECR}, {"cull face", GL_FRONT}};
 
-const PresetState kPresets[] = {
+const PresetRow kPresets[] = {
     {"ClearStencil", &IRenderer::ClearStencil, {}},
     {"BeginStencilMask", &IRenderer::BeginStencilMask,
      {{"depth mask", GL_FALSE}, {"colour mask", 0}, {"stencil func", GL_ALWAYS}, {"stencil ref", 1},
@@ -126,12 +123,12 @@ const PresetState kPresets[] = {
       {"stencil ref", 0}, {"stencil value mask", 1}, {"cull face", GL_BACK}}},
 };
 
-void PrintTo(const PresetState& preset, std::ostream* os)
+void PrintTo(const PresetRow& preset, std::ostream* os)
 {
     *os << preset.name;
 }
 
-class PresetStateTest : public RendererTest, public ::testing::WithParamInterface<PresetState> {};
+class PresetState : public RendererTest, public ::testing::WithParamInterface<PresetRow> {};
 
 // A quad at depth z, wound counter-clockwise (front-facing) or clockwise.
 void quad(float x0, float y0, float x1, float y1, float z, bool counterClockwise = true)
@@ -192,9 +189,9 @@ int pixel(float ndc, int size)
 
 } // namespace
 
-TEST_P(PresetStateTest, SetsItsStateAndLeavesTheRest)
+TEST_P(PresetState, SetsItsStateAndLeavesTheRest)
 {
-    const PresetState& preset = GetParam();
+    const PresetRow& preset = GetParam();
     for (auto baseline : {&baselineA, &baselineB}) {
         SCOPED_TRACE(baseline == &baselineA ? "from baseline A" : "from baseline B");
         baseline(R());
@@ -209,12 +206,12 @@ TEST_P(PresetStateTest, SetsItsStateAndLeavesTheRest)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Presets, PresetStateTest, ::testing::ValuesIn(kPresets),
-                         [](const ::testing::TestParamInfo<PresetState>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Presets, PresetState, ::testing::ValuesIn(kPresets),
+                         [](const ::testing::TestParamInfo<PresetRow>& info) { return std::string(info.param.name); });
 
-using PresetDrawTest = RendererTest;
+using PresetDraw = RendererTest;
 
-TEST_F(PresetDrawTest, ClearStencilClearsOnlyTheStencilBuffer)
+TEST_F(PresetDraw, ClearStencilClearsOnlyTheStencilBuffer)
 {
     glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
     glClearDepth(0.25);
@@ -226,7 +223,7 @@ TEST_F(PresetDrawTest, ClearStencilClearsOnlyTheStencilBuffer)
 
     R().ClearStencil();
     EXPECT_NO_GL_ERROR();
-    EXPECT_EQ(integer(GL_STENCIL_CLEAR_VALUE), 0);
+    EXPECT_EQ(Integer(GL_STENCIL_CLEAR_VALUE), 0);
     EXPECT_EQ(readStencil(m_width, m_height), std::vector<std::uint8_t>(colour.size() / 4, 0));
     EXPECT_EQ(velk_test::ReadPixels(m_width, m_height), colour);
     EXPECT_EQ(readDepth(m_width, m_height), depth);
@@ -234,7 +231,7 @@ TEST_F(PresetDrawTest, ClearStencilClearsOnlyTheStencilBuffer)
 
 // The mask pair: what is drawn after BeginStencilMask marks the stencil
 // buffer only; after ApplyStencilMask colour reaches only the unmarked pixels.
-TEST_F(PresetDrawTest, StencilMaskKeepsMarkedPixels)
+TEST_F(PresetDraw, StencilMaskKeepsMarkedPixels)
 {
     identityMatrices();
     R().EnableDepthTest(false);
@@ -273,7 +270,7 @@ TEST_F(PresetDrawTest, StencilMaskKeepsMarkedPixels)
 // increment pass counts near faces in front of the ground, the decrement pass
 // far faces in front of it; only the cut box keeps a count of 1, and the dark
 // quad of the resolve pass reaches exactly its pixels.
-TEST_F(PresetDrawTest, ZPassShadowVolumeDarkensThePixelsInTheShadow)
+TEST_F(PresetDraw, ZPassShadowVolumeDarkensThePixelsInTheShadow)
 {
     struct Box {
         float x0, x1, zNear, zFar;

@@ -2,6 +2,7 @@
 // combiner state per unit, and quads drawn through the combiners.
 #include "resources/OGLTexture.h"
 #include "support/GLProcs.h"
+#include "support/GLState.h"
 #include "support/RendererFixture.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@ using namespace CorvaleNS;
 using velk_test::GLProc;
 using velk_test::RendererTest;
 
+using velk_test::Integer;
+
 namespace {
 
 constexpr int kUnits = 4;
@@ -26,12 +29,6 @@ struct TextureDeleter {
 };
 using Texture = std::unique_ptr<ITextureBase, TextureDeleter>;
 
-GLint integer(GLenum name)
-{
-    GLint value = -1;
-    glGetIntegerv(name, &value);
-    return value;
-}
 
 GLuint nameOf(ITextureBase* texture)
 {
@@ -87,7 +84,7 @@ std::size_t envIndex(GLenum name)
     return 0;
 }
 
-class StageTest : public RendererTest {
+class TextureStages : public RendererTest {
 protected:
     void SelectUnit(int unit)
     {
@@ -98,13 +95,13 @@ protected:
     // Every unit's state; leaves the active unit as it was.
     std::array<UnitState, kUnits> Units()
     {
-        const GLint active = integer(GL_ACTIVE_TEXTURE_ARB);
+        const GLint active = Integer(GL_ACTIVE_TEXTURE_ARB);
         std::array<UnitState, kUnits> units;
         for (int u = 0; u < kUnits; ++u) {
             SelectUnit(u);
             UnitState& s = units[u];
             s.enabled = glIsEnabled(GL_TEXTURE_2D);
-            s.binding = integer(GL_TEXTURE_BINDING_2D);
+            s.binding = Integer(GL_TEXTURE_BINDING_2D);
             for (std::size_t i = 0; i < kEnvCount; ++i)
                 glGetTexEnviv(GL_TEXTURE_ENV, kEnvNames[i], &s.env[i]);
             glGetTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, s.color.data());
@@ -131,7 +128,7 @@ protected:
 
 } // namespace
 
-TEST_F(StageTest, BindingsAndEnablesPerUnit)
+TEST_F(TextureStages, BindingsAndEnablesPerUnit)
 {
     Texture textures[kUnits] = {Solid(CColor(0xff0000ffu)), Solid(CColor(0xff00ff00u)), Solid(CColor(0xffff0000u)),
                                 Solid(CColor(0xffffffffu))};
@@ -166,7 +163,7 @@ TEST_F(StageTest, BindingsAndEnablesPerUnit)
         else
             R().BindTexture(step.stage, texture);
         EXPECT_NO_GL_ERROR();
-        EXPECT_EQ(integer(GL_ACTIVE_TEXTURE_ARB), static_cast<GLint>(GL_TEXTURE0_ARB + step.active));
+        EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE_ARB), static_cast<GLint>(GL_TEXTURE0_ARB + step.active));
         const auto units = Units();
         for (int u = 0; u < kUnits; ++u) {
             SCOPED_TRACE(testing::Message() << "unit " << u);
@@ -177,7 +174,7 @@ TEST_F(StageTest, BindingsAndEnablesPerUnit)
     }
 }
 
-TEST_F(StageTest, CombineStatePerUnit)
+TEST_F(TextureStages, CombineStatePerUnit)
 {
     const CColor constant(0x80336699u);
     const std::array<GLfloat, 4> constantFloats = {0x33 / 255.0f, 0x66 / 255.0f, 0x99 / 255.0f, 0x80 / 255.0f};
@@ -217,7 +214,7 @@ TEST_F(StageTest, CombineStatePerUnit)
 
         R().SetTextureCombine(c.stage, c.op, c.input0, c.input1, constant);
         EXPECT_NO_GL_ERROR();
-        EXPECT_EQ(integer(GL_ACTIVE_TEXTURE_ARB), static_cast<GLint>(GL_TEXTURE0_ARB + c.stage));
+        EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE_ARB), static_cast<GLint>(GL_TEXTURE0_ARB + c.stage));
 
         UnitState& s = model[c.stage];
         s.enabled = true;  // the stage it programs, not the unit active on entry
@@ -235,7 +232,7 @@ TEST_F(StageTest, CombineStatePerUnit)
     }
 }
 
-TEST_F(StageTest, CombineValuesOutsideTheTablesDoNothing)
+TEST_F(TextureStages, CombineValuesOutsideTheTablesDoNothing)
 {
     struct Case {
         int op, input0, input1;
@@ -253,12 +250,12 @@ TEST_F(StageTest, CombineValuesOutsideTheTablesDoNothing)
         R().SetTextureCombine(2, static_cast<TCombineOp>(c.op), static_cast<TCombineArg>(c.input0),
                               static_cast<TCombineArg>(c.input1), CColor(0xffffffffu));
         EXPECT_NO_GL_ERROR();
-        EXPECT_EQ(integer(GL_ACTIVE_TEXTURE_ARB), static_cast<GLint>(GL_TEXTURE0_ARB));
+        EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE_ARB), static_cast<GLint>(GL_TEXTURE0_ARB));
         EXPECT_EQ(Units(), before);
     }
 }
 
-TEST_F(StageTest, MissingUnitSelectionActsOnTheActiveUnit)
+TEST_F(TextureStages, MissingUnitSelectionActsOnTheActiveUnit)
 {
     ASSERT_TRUE(RecreateContextWithout({"glActiveTextureARB"}));
     Texture texture = Solid(CColor(0xff102030u));
@@ -267,7 +264,7 @@ TEST_F(StageTest, MissingUnitSelectionActsOnTheActiveUnit)
     EXPECT_NO_GL_ERROR();
     // Nothing selected another unit: both reached unit 0.
     const auto units = Units();
-    EXPECT_EQ(integer(GL_ACTIVE_TEXTURE_ARB), static_cast<GLint>(GL_TEXTURE0_ARB));
+    EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE_ARB), static_cast<GLint>(GL_TEXTURE0_ARB));
     EXPECT_TRUE(units[0].enabled);
     EXPECT_EQ(units[0].binding, static_cast<GLint>(nameOf(texture.get())));
     EXPECT_EQ(units[0].env[envIndex(GL_COMBINE_RGB_ARB)], GL_ADD);
@@ -297,7 +294,7 @@ const CColor kNone(0xff000000u);
 
 } // namespace
 
-TEST_F(StageTest, QuadsDrawnThroughTheCombiners)
+TEST_F(TextureStages, QuadsDrawnThroughTheCombiners)
 {
     const DrawCase cases[] = {
         {"replace", CColor(10, 20, 30),
@@ -364,7 +361,7 @@ TEST_F(StageTest, QuadsDrawnThroughTheCombiners)
 // After the host switched texturing off on a unit (as SetDeclaration does),
 // programming its combiner switches it on again there, whichever unit was
 // active.
-TEST_F(StageTest, CombineSwitchesItsOwnStageOn)
+TEST_F(TextureStages, CombineSwitchesItsOwnStageOn)
 {
     Texture base = Solid(CColor(100, 0, 0));
     Texture added = Solid(CColor(0, 0, 120));

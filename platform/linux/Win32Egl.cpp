@@ -17,6 +17,8 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -37,12 +39,14 @@ struct Window {
 struct DeviceContext {
     HWND window = nullptr;              // null for a memory device context
     EGLDisplay display = EGL_NO_DISPLAY;
-    int format = 0;                     // pixel format of a windowless DC
 };
 
 struct Context {
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
+    int format = 0;                     // the pixel format it was made for
+    std::thread::id thread;             // the thread it is current on, if any
+    HDC dc = nullptr;                   // ... with this device context
 };
 
 struct State {
@@ -57,6 +61,8 @@ struct State {
     std::vector<EGLConfig> x11Configs;  // ... and their own list of pixel formats
     MessageBoxHandler messageBoxHandler = nullptr;
     ProcAddressHook procHook = nullptr;
+    PixelFormatRecord chosen{};         // the last ChoosePixelFormat call
+    PixelFormatRecord set{};            // the last SetPixelFormat call
 };
 
 State& state()
@@ -70,6 +76,32 @@ H newHandle(State& s)
 {
     return reinterpret_cast<H>(s.nextHandle++);
 }
+
+// The opening of every call: the tables locked for the whole call, and a
+// handle's record looked up in them; null for a handle they do not hold, so
+// that a stale handle fails as on Windows instead of being dereferenced.
+class CLockedState {
+public:
+    CLockedState() : m_state(state()), m_lock(m_state.mutex) {}
+
+    State& operator*() { return m_state; }
+    State* operator->() { return &m_state; }
+
+    Window* Find(HWND window) { return find(m_state.windows, window); }
+    DeviceContext* Find(HDC dc) { return find(m_state.dcs, dc); }
+    Context* Find(HGLRC context) { return find(m_state.contexts, context); }
+
+private:
+    template <typename Map, typename Handle>
+    static typename Map::mapped_type* find(Map& map, Handle handle)
+    {
+        auto it = map.find(handle);
+        return it == map.end() ? nullptr : &it->second;
+    }
+
+    State& m_state;
+    std::lock_guard<std::mutex> m_lock;
+};
 
 // The RGB configurations of a display that render OpenGL into the given kind
 // of surface, in the display's order.
@@ -148,11 +180,25 @@ EGLint attrib(EGLDisplay display, EGLConfig config, EGLint name)
     return value;
 }
 
-// Windows picks the closest format it has: enough colour first, then every
-// buffer asked for present (a stencil buffer matters more than depth bits),
-// then the depth and stencil sizes nearest to those asked (the most it has
-// when the request exceeds them), then the least waste.
-long formatScore(EGLDisplay display, EGLConfig config, const PIXELFORMATDESCRIPTOR& pfd)
+// How well a configuration answers a request, compared as a tuple (the
+// greater the better). It follows what Windows drivers answer:
+// - ChoosePixelFormat offers the desktop's formats, 8 bits of red, green
+//   and blue (deeper or shallower ones come only through the pixel-format
+//   extension): those come first;
+// - colour bits count alpha, as Windows describes its formats (a 32-bit
+//   format is 8 bits each of red, green, blue and alpha): the nearest to
+//   those asked, the most there are when the request exceeds them, else the
+//   fewest above;
+// - then alpha bits when asked for (they do not outweigh the colour bits:
+//   24 colour bits with 8 of alpha asked get 24 bits without alpha);
+// - every buffer asked for present (a stencil buffer matters more than
+//   depth bits), then the depth and stencil sizes nearest to those asked;
+// - the fewest depth and stencil bits above those, then one sample per pixel.
+// The renderer's request (32 colour, 32 depth, 32 stencil bits) thus gets
+// 8 bits per channel with 8 of alpha, 24 depth and 8 stencil bits.
+using FormatScore = std::tuple<int, int, int, int, int, int, int, int>;
+
+FormatScore formatScore(EGLDisplay display, EGLConfig config, const PIXELFORMATDESCRIPTOR& pfd)
 {
     const int red = attrib(display, config, EGL_RED_SIZE);
     const int green = attrib(display, config, EGL_GREEN_SIZE);
@@ -160,15 +206,15 @@ long formatScore(EGLDisplay display, EGLConfig config, const PIXELFORMATDESCRIPT
     const int alpha = attrib(display, config, EGL_ALPHA_SIZE);
     const int depth = attrib(display, config, EGL_DEPTH_SIZE);
     const int stencil = attrib(display, config, EGL_STENCIL_SIZE);
-    const int color = red + green + blue + (pfd.cColorBits >= 32 ? alpha : 0);
-    const bool rgb8 = red >= 8 && green >= 8 && blue >= 8;
+    const int samples = attrib(display, config, EGL_SAMPLES);
+    const int color = red + green + blue + alpha;
+    const bool desktop = red == 8 && green == 8 && blue == 8;
     const int present = (pfd.cDepthBits == 0 || depth > 0) + (pfd.cStencilBits == 0 || stencil > 0);
     auto reach = [](int have, int want) { return have < want ? have : want; };
-    const int waste = (depth > pfd.cDepthBits ? depth - pfd.cDepthBits : 0) +
-                      (stencil > pfd.cStencilBits ? stencil - pfd.cStencilBits : 0) +
-                      (color > pfd.cColorBits ? color - pfd.cColorBits : 0);
-    return (rgb8 ? 1L << 40 : 0) + (long(present) << 32) + (long(reach(color, pfd.cColorBits)) << 20) +
-           (long(reach(depth, pfd.cDepthBits) + reach(stencil, pfd.cStencilBits)) << 10) - waste;
+    auto over = [](int have, int want) { return have > want ? have - want : 0; };
+    return FormatScore(desktop, reach(color, pfd.cColorBits), -over(color, pfd.cColorBits),
+                       reach(alpha, pfd.cAlphaBits), present, reach(depth, pfd.cDepthBits) + reach(stencil, pfd.cStencilBits),
+                       -(over(depth, pfd.cDepthBits) + over(stencil, pfd.cStencilBits)), -samples);
 }
 
 EGLConfig configOf(State& s, EGLDisplay display, int format)
@@ -214,14 +260,53 @@ std::pair<HWND, Window&> addWindow(State& s, EGLDisplay display, int width, int 
     return {handle, w};
 }
 
+// Forgets which context is current on this thread (before another one is).
+void releaseCurrentRecord(State& s)
+{
+    const std::thread::id self = std::this_thread::get_id();
+    for (auto& entry : s.contexts)
+        if (entry.second.thread == self) {
+            entry.second.thread = std::thread::id();
+            entry.second.dc = nullptr;
+        }
+}
+
+// Leaves this thread with no current context.
+void releaseCurrent(State& s)
+{
+    releaseCurrentRecord(s);
+    EGLDisplay current = eglGetCurrentDisplay();
+    if (current != EGL_NO_DISPLAY)
+        eglMakeCurrent(current, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
+// The closest of the device context's formats, 0 when none fits.
+int choosePixelFormat(State& s, HDC dc, const PIXELFORMATDESCRIPTOR* pfd)
+{
+    auto it = s.dcs.find(dc);
+    if (it == s.dcs.end() || it->second.window == nullptr || pfd == nullptr || !(pfd->dwFlags & PFD_SUPPORT_OPENGL))
+        return 0;
+    const std::vector<EGLConfig>& configs = configsOf(s, it->second.display);
+    int best = 0;
+    FormatScore bestScore;
+    for (std::size_t i = 0; i < configs.size(); ++i) {
+        const FormatScore score = formatScore(it->second.display, configs[i], *pfd);
+        if (best == 0 || score > bestScore) {
+            best = static_cast<int>(i + 1);
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 extern "C" {
 
 VELK_PLATFORM_API HWND CreateOffscreenWindow(int width, int height)
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    CLockedState locked;
+    State& s = *locked;
     if (width <= 0 || height <= 0)
         return nullptr;
     EGLDisplay display = surfacelessDisplay(s);
@@ -233,8 +318,8 @@ VELK_PLATFORM_API HWND CreateOffscreenWindow(int width, int height)
 VELK_PLATFORM_API HWND CreateScreenWindow(int width, int height, const char* title)
 {
 #if defined(VELK_HAVE_X11)
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    CLockedState locked;
+    State& s = *locked;
     if (width <= 0 || height <= 0)
         return nullptr;
     EGLDisplay display = x11Display(s);
@@ -261,16 +346,16 @@ VELK_PLATFORM_API HWND CreateScreenWindow(int width, int height, const char* tit
 
 VELK_PLATFORM_API BOOL DestroyWindow(HWND window)
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    auto it = s.windows.find(window);
-    if (it == s.windows.end())
+    CLockedState locked;
+    State& s = *locked;
+    Window* record = locked.Find(window);
+    if (record == nullptr)
         return FALSE;
-    if (it->second.surface != EGL_NO_SURFACE)
-        eglDestroySurface(it->second.display, it->second.surface);
+    if (record->surface != EGL_NO_SURFACE)
+        eglDestroySurface(record->display, record->surface);
 #if defined(VELK_HAVE_X11)
-    if (it->second.screen && it->second.xwindow != 0)
-        velk_x11::DestroyWindow(velk_x11::Display(), it->second.xwindow);
+    if (record->screen && record->xwindow != 0)
+        velk_x11::DestroyWindow(velk_x11::Display(), record->xwindow);
 #endif
     for (auto dc = s.dcs.begin(); dc != s.dcs.end();) {
         if (dc->second.window == window)
@@ -278,28 +363,30 @@ VELK_PLATFORM_API BOOL DestroyWindow(HWND window)
         else
             ++dc;
     }
-    s.windows.erase(it);
+    s.windows.erase(window);
     return TRUE;
 }
 
 VELK_PLATFORM_API HDC GetDC(HWND window)
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    auto it = s.windows.find(window);
-    if (it == s.windows.end())
+    CLockedState locked;
+    State& s = *locked;
+    Window* record = locked.Find(window);
+    if (record == nullptr)
         return nullptr;
     HDC handle = newHandle<HDC>(s);
     DeviceContext& dc = s.dcs[handle];
     dc.window = window;
-    dc.display = it->second.display;
+    dc.display = record->display;
     return handle;
 }
 
+// A memory device context, as on Windows, takes none of the window pixel
+// formats (which are all this layer has): no context can be made on record.
 VELK_PLATFORM_API HDC CreateCompatibleDC(HDC)
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    CLockedState locked;
+    State& s = *locked;
     EGLDisplay display = surfacelessDisplay(s);
     if (display == EGL_NO_DISPLAY)
         return nullptr;
@@ -308,69 +395,62 @@ VELK_PLATFORM_API HDC CreateCompatibleDC(HDC)
     return handle;
 }
 
-VELK_PLATFORM_API int ReleaseDC(HWND window, HDC dc)
+// As on Windows, the window argument is not checked: the device context
+// says which window record belongs to. A memory device context is deleted, not
+// released.
+VELK_PLATFORM_API int ReleaseDC(HWND, HDC dc)
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    auto it = s.dcs.find(dc);
-    if (it == s.dcs.end() || it->second.window == nullptr || it->second.window != window)
+    CLockedState locked;
+    State& s = *locked;
+    DeviceContext* record = locked.Find(dc);
+    if (record == nullptr || record->window == nullptr)
         return 0;
-    s.dcs.erase(it);
+    s.dcs.erase(dc);
     return 1;
 }
 
+// As on Windows, a window's device context deleted instead of released is
+// gone all the same.
 VELK_PLATFORM_API BOOL DeleteDC(HDC dc)
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    auto it = s.dcs.find(dc);
-    // A window's device context is given back with ReleaseDC, not deleted.
-    if (it == s.dcs.end() || it->second.window != nullptr)
+    CLockedState locked;
+    State& s = *locked;
+    DeviceContext* record = locked.Find(dc);
+    if (record == nullptr)
         return FALSE;
-    s.dcs.erase(it);
+    s.dcs.erase(dc);
     return TRUE;
 }
 
 VELK_PLATFORM_API HWND WindowFromDC(HDC dc)
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    auto it = s.dcs.find(dc);
-    return it == s.dcs.end() ? nullptr : it->second.window;
+    CLockedState locked;
+    DeviceContext* record = locked.Find(dc);
+    return record == nullptr ? nullptr : record->window;
 }
 
 VELK_PLATFORM_API int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* pfd)
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    auto it = s.dcs.find(dc);
-    if (it == s.dcs.end() || pfd == nullptr || !(pfd->dwFlags & PFD_SUPPORT_OPENGL))
-        return 0;
-    const std::vector<EGLConfig>& configs = configsOf(s, it->second.display);
-    int best = 0;
-    long bestScore = 0;
-    for (std::size_t i = 0; i < configs.size(); ++i) {
-        long score = formatScore(it->second.display, configs[i], *pfd);
-        if (best == 0 || score > bestScore) {
-            best = static_cast<int>(i + 1);
-            bestScore = score;
-        }
-    }
-    return best;
+    CLockedState locked;
+    State& s = *locked;
+    const int chosen = choosePixelFormat(s, dc, pfd);
+    if (pfd != nullptr)
+        s.chosen = PixelFormatRecord{s.chosen.calls + 1, dc, chosen, *pfd};
+    return chosen;
 }
 
 VELK_PLATFORM_API int DescribePixelFormat(HDC dc, int format, UINT bytes, PIXELFORMATDESCRIPTOR* pfd)
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    auto it = s.dcs.find(dc);
-    if (it == s.dcs.end())
+    CLockedState locked;
+    State& s = *locked;
+    DeviceContext* record = locked.Find(dc);
+    if (record == nullptr)
         return 0;
-    EGLConfig config = configOf(s, it->second.display, format);
+    EGLConfig config = configOf(s, record->display, format);
     if (config == nullptr)
         return 0;
     if (pfd != nullptr && bytes >= sizeof(PIXELFORMATDESCRIPTOR)) {
-        EGLDisplay d = it->second.display;
+        EGLDisplay d = record->display;
         std::memset(pfd, 0, sizeof(*pfd));
         pfd->nSize = sizeof(PIXELFORMATDESCRIPTOR);
         pfd->nVersion = 1;
@@ -380,28 +460,27 @@ VELK_PLATFORM_API int DescribePixelFormat(HDC dc, int format, UINT bytes, PIXELF
         pfd->cGreenBits = static_cast<BYTE>(attrib(d, config, EGL_GREEN_SIZE));
         pfd->cBlueBits = static_cast<BYTE>(attrib(d, config, EGL_BLUE_SIZE));
         pfd->cAlphaBits = static_cast<BYTE>(attrib(d, config, EGL_ALPHA_SIZE));
-        pfd->cColorBits = static_cast<BYTE>(pfd->cRedBits + pfd->cGreenBits + pfd->cBlueBits);
+        // Alpha counted, as Windows describes its formats.
+        pfd->cColorBits = static_cast<BYTE>(pfd->cRedBits + pfd->cGreenBits + pfd->cBlueBits + pfd->cAlphaBits);
         pfd->cDepthBits = static_cast<BYTE>(attrib(d, config, EGL_DEPTH_SIZE));
         pfd->cStencilBits = static_cast<BYTE>(attrib(d, config, EGL_STENCIL_SIZE));
     }
-    return static_cast<int>(configsOf(s, it->second.display).size());
+    return static_cast<int>(configsOf(s, record->display).size());
 }
 
-VELK_PLATFORM_API BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR*)
+VELK_PLATFORM_API BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* pfd)
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    auto it = s.dcs.find(dc);
-    if (it == s.dcs.end())
+    CLockedState locked;
+    State& s = *locked;
+    if (pfd != nullptr)
+        s.set = PixelFormatRecord{s.set.calls + 1, dc, format, *pfd};
+    DeviceContext* record = locked.Find(dc);
+    if (record == nullptr || record->window == nullptr)
         return FALSE;
-    EGLConfig config = configOf(s, it->second.display, format);
+    EGLConfig config = configOf(s, record->display, format);
     if (config == nullptr)
         return FALSE;
-    if (it->second.window == nullptr) {
-        it->second.format = format;
-        return TRUE;
-    }
-    Window& w = s.windows[it->second.window];
+    Window& w = s.windows[record->window];
     // As on Windows, a window's pixel format is set once.
     if (w.format != 0)
         return w.format == format ? TRUE : FALSE;
@@ -419,64 +498,84 @@ VELK_PLATFORM_API BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCR
 
 VELK_PLATFORM_API HGLRC wglCreateContext(HDC dc)
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    auto it = s.dcs.find(dc);
-    if (it == s.dcs.end())
+    CLockedState locked;
+    State& s = *locked;
+    DeviceContext* record = locked.Find(dc);
+    if (record == nullptr || record->window == nullptr)
         return nullptr;
-    const int format = it->second.window ? s.windows[it->second.window].format : it->second.format;
-    EGLConfig config = configOf(s, it->second.display, format);
+    const int format = s.windows[record->window].format;
+    EGLConfig config = configOf(s, record->display, format);
     if (config == nullptr)
         return nullptr;
     eglBindAPI(EGL_OPENGL_API);
-    EGLContext context = eglCreateContext(it->second.display, config, EGL_NO_CONTEXT, nullptr);
+    EGLContext context = eglCreateContext(record->display, config, EGL_NO_CONTEXT, nullptr);
     if (context == EGL_NO_CONTEXT)
         return nullptr;
     HGLRC handle = newHandle<HGLRC>(s);
-    s.contexts[handle] = Context{it->second.display, context};
+    s.contexts[handle] = Context{record->display, context, format, std::thread::id(), nullptr};
     return handle;
 }
 
 VELK_PLATFORM_API BOOL wglMakeCurrent(HDC dc, HGLRC context)
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    CLockedState locked;
+    State& s = *locked;
     eglBindAPI(EGL_OPENGL_API);
+    const bool hadCurrent = eglGetCurrentContext() != EGL_NO_CONTEXT;
     if (context == nullptr) {
-        EGLDisplay current = eglGetCurrentDisplay();
-        if (current != EGL_NO_DISPLAY)
-            eglMakeCurrent(current, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        return TRUE;
+        releaseCurrent(s);
+        // Windows answers FALSE when there was nothing to release and no
+        // device context either.
+        return hadCurrent || dc != nullptr ? TRUE : FALSE;
     }
-    auto c = s.contexts.find(context);
-    auto d = s.dcs.find(dc);
-    if (c == s.contexts.end() || d == s.dcs.end())
+    Context* c = locked.Find(context);
+    DeviceContext* d = locked.Find(dc);
+    // On every failure the thread is left with no current context, as on
+    // Windows: a stale handle, a device context without the context's pixel
+    // format (none set yet, or another one), a context current on another
+    // thread.
+    // Pixel formats are numbered per display (headless and X11 lists).
+    const bool usable = c != nullptr && d != nullptr && d->window != nullptr &&
+                        d->display == c->display &&
+                        s.windows[d->window].format == c->format &&
+                        (c->thread == std::thread::id() || c->thread == std::this_thread::get_id());
+    if (!usable) {
+        releaseCurrent(s);
         return FALSE;
-    EGLSurface surface = EGL_NO_SURFACE;
-    if (d->second.window != nullptr)
-        surface = s.windows[d->second.window].surface;
-    return eglMakeCurrent(c->second.display, surface, surface, c->second.context) ? TRUE : FALSE;
+    }
+    const EGLSurface surface = s.windows[d->window].surface;
+    releaseCurrentRecord(s);
+    if (!eglMakeCurrent(c->display, surface, surface, c->context)) {
+        releaseCurrent(s);
+        return FALSE;
+    }
+    c->thread = std::this_thread::get_id();
+    c->dc = dc;
+    return TRUE;
 }
 
 VELK_PLATFORM_API BOOL wglDeleteContext(HGLRC context)
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    auto it = s.contexts.find(context);
-    if (it == s.contexts.end())
+    CLockedState locked;
+    State& s = *locked;
+    Context* record = locked.Find(context);
+    if (record == nullptr)
         return FALSE;
-    // Deleting the current context makes it not current first, as on Windows.
-    if (eglGetCurrentContext() == it->second.context)
-        eglMakeCurrent(it->second.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    eglDestroyContext(it->second.display, it->second.context);
-    s.contexts.erase(it);
+    // As on Windows: a context current on another thread is not deleted, one
+    // current on this thread is made not current first.
+    if (record->thread != std::thread::id() && record->thread != std::this_thread::get_id())
+        return FALSE;
+    if (record->thread == std::this_thread::get_id())
+        releaseCurrent(s);
+    eglDestroyContext(record->display, record->context);
+    s.contexts.erase(context);
     return TRUE;
 }
 
 VELK_PLATFORM_API HGLRC wglGetCurrentContext()
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    CLockedState locked;
+    State& s = *locked;
     EGLContext current = eglGetCurrentContext();
     if (current == EGL_NO_CONTEXT)
         return nullptr;
@@ -488,19 +587,23 @@ VELK_PLATFORM_API HGLRC wglGetCurrentContext()
 
 VELK_PLATFORM_API HDC wglGetCurrentDC()
 {
-    // Device contexts are not tracked per thread; the current context is
-    // what callers need to know.
+    CLockedState locked;
+    State& s = *locked;
+    const std::thread::id self = std::this_thread::get_id();
+    for (const auto& entry : s.contexts)
+        if (entry.second.thread == self)
+            return entry.second.dc;
     return nullptr;
 }
 
 VELK_PLATFORM_API BOOL SwapBuffers(HDC dc)
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    auto d = s.dcs.find(dc);
-    if (d == s.dcs.end() || d->second.window == nullptr)
+    CLockedState locked;
+    State& s = *locked;
+    DeviceContext* d = locked.Find(dc);
+    if (d == nullptr || d->window == nullptr)
         return FALSE;
-    const Window& w = s.windows[d->second.window];
+    const Window& w = s.windows[d->window];
     if (w.surface == EGL_NO_SURFACE)
         return FALSE;
     const BOOL swapped = eglSwapBuffers(w.display, w.surface) ? TRUE : FALSE;
@@ -515,7 +618,9 @@ VELK_PLATFORM_API PROC wglGetProcAddress(LPCSTR name)
 {
     if (name == nullptr)
         return nullptr;
-    PROC found = reinterpret_cast<PROC>(eglGetProcAddress(name));
+    // Windows answers only while a context is current (its driver's entry
+    // points are the current context's).
+    PROC found = eglGetCurrentContext() != EGL_NO_CONTEXT ? reinterpret_cast<PROC>(eglGetProcAddress(name)) : nullptr;
     ProcAddressHook hook;
     {
         State& s = state();
@@ -527,9 +632,20 @@ VELK_PLATFORM_API PROC wglGetProcAddress(LPCSTR name)
 
 VELK_PLATFORM_API void SetProcAddressHook(ProcAddressHook hook)
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    CLockedState locked;
+    State& s = *locked;
     s.procHook = hook;
+}
+
+VELK_PLATFORM_API PixelFormatRecord GetPixelFormatRecord(int call)
+{
+    CLockedState locked;
+    State& s = *locked;
+    if (call == PIXEL_FORMAT_CHOOSE)
+        return s.chosen;
+    if (call == PIXEL_FORMAT_SET)
+        return s.set;
+    return PixelFormatRecord{};
 }
 
 VELK_PLATFORM_API std::size_t Cp1252ToUtf8(const char* text, char* out, std::size_t size)
@@ -564,8 +680,8 @@ VELK_PLATFORM_API std::size_t Cp1252ToUtf8(const char* text, char* out, std::siz
 
 VELK_PLATFORM_API void SetMessageBoxHandler(MessageBoxHandler handler)
 {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    CLockedState locked;
+    State& s = *locked;
     s.messageBoxHandler = handler;
 }
 

@@ -1,12 +1,16 @@
-// The test hooks of platform/Win32.h on Windows. There a program calls the
-// system's own MessageBoxA and wglGetProcAddress, so the hooks redirect the
-// import table entries of the program's own modules (the program, the host
-// library, and every library loaded later through LoadLibraryA, the plug-in
-// among them: patched as soon as it is loaded, before its LoadPlugin runs).
+// The test hooks of platform/Win32.h on Windows, and the allocation hook of
+// platform/windows/TestHooks.h. There a program calls the system's own
+// MessageBoxA, wglGetProcAddress, ChoosePixelFormat, SetPixelFormat and
+// malloc, so the hooks redirect the import table entries of the program's
+// own modules (the program, the host library, the compiler's runtime DLLs
+// beside them, and every library loaded later through LoadLibraryA, the
+// plug-in among them: patched as soon as it is loaded, before its LoadPlugin
+// runs).
 // System libraries are left alone. A real message box would wait for a user:
 // with no handler set, a box goes to the error stream and counts as OK, as on
 // Linux. Only a program that uses one of these calls links this file.
 #include "platform/Win32.h"
+#include "platform/windows/TestHooks.h"
 
 #include <tlhelp32.h>
 
@@ -22,13 +26,24 @@ namespace {
 using MessageBoxFn = int(WINAPI*)(HWND, LPCSTR, LPCSTR, UINT);
 using GetProcAddressFn = PROC(WINAPI*)(LPCSTR);
 using LoadLibraryFn = HMODULE(WINAPI*)(LPCSTR);
+using MallocFn = void*(__cdecl*)(std::size_t);
+using ChoosePixelFormatFn = int(WINAPI*)(HDC, const PIXELFORMATDESCRIPTOR*);
+using SetPixelFormatFn = BOOL(WINAPI*)(HDC, int, const PIXELFORMATDESCRIPTOR*);
 
 std::atomic<MessageBoxHandler> g_boxHandler{nullptr};
 std::atomic<ProcAddressHook> g_procHook{nullptr};
+std::atomic<AllocationHook> g_allocationHook{nullptr};
 
 MessageBoxFn g_messageBox = nullptr;
 GetProcAddressFn g_getProcAddress = nullptr;
 LoadLibraryFn g_loadLibrary = nullptr;
+MallocFn g_malloc = nullptr;
+ChoosePixelFormatFn g_choosePixelFormat = nullptr;
+SetPixelFormatFn g_setPixelFormat = nullptr;
+
+std::mutex g_recordMutex;
+PixelFormatRecord g_chosen{};
+PixelFormatRecord g_set{};
 
 void patchProcessModules();
 
@@ -51,6 +66,33 @@ PROC WINAPI hookedGetProcAddress(LPCSTR name)
     if (ProcAddressHook hook = g_procHook.load())
         return hook(name, found);
     return found;
+}
+
+void* __cdecl hookedMalloc(std::size_t size)
+{
+    if (AllocationHook hook = g_allocationHook.load())
+        return hook(size, g_malloc);
+    return g_malloc(size);
+}
+
+// The pixel-format calls are recorded, then made as they were.
+int WINAPI hookedChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* descriptor)
+{
+    const int format = g_choosePixelFormat(dc, descriptor);
+    if (descriptor != nullptr) {
+        std::lock_guard<std::mutex> lock(g_recordMutex);
+        g_chosen = PixelFormatRecord{g_chosen.calls + 1, dc, format, *descriptor};
+    }
+    return format;
+}
+
+BOOL WINAPI hookedSetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* descriptor)
+{
+    if (descriptor != nullptr) {
+        std::lock_guard<std::mutex> lock(g_recordMutex);
+        g_set = PixelFormatRecord{g_set.calls + 1, dc, format, *descriptor};
+    }
+    return g_setPixelFormat(dc, format, descriptor);
 }
 
 HMODULE WINAPI hookedLoadLibrary(LPCSTR path)
@@ -119,6 +161,10 @@ void patchModule(HMODULE module)
     patchEntries(module, reinterpret_cast<void*>(g_messageBox), reinterpret_cast<void*>(&hookedMessageBox));
     patchEntries(module, reinterpret_cast<void*>(g_getProcAddress), reinterpret_cast<void*>(&hookedGetProcAddress));
     patchEntries(module, reinterpret_cast<void*>(g_loadLibrary), reinterpret_cast<void*>(&hookedLoadLibrary));
+    patchEntries(module, reinterpret_cast<void*>(g_malloc), reinterpret_cast<void*>(&hookedMalloc));
+    patchEntries(module, reinterpret_cast<void*>(g_choosePixelFormat),
+                 reinterpret_cast<void*>(&hookedChoosePixelFormat));
+    patchEntries(module, reinterpret_cast<void*>(g_setPixelFormat), reinterpret_cast<void*>(&hookedSetPixelFormat));
 }
 
 void patchProcessModules()
@@ -146,6 +192,9 @@ void installPatches()
         g_messageBox = systemCall<MessageBoxFn>("user32.dll", "MessageBoxA");
         g_getProcAddress = systemCall<GetProcAddressFn>("opengl32.dll", "wglGetProcAddress");
         g_loadLibrary = systemCall<LoadLibraryFn>("kernel32.dll", "LoadLibraryA");
+        g_malloc = systemCall<MallocFn>("msvcrt.dll", "malloc");
+        g_choosePixelFormat = systemCall<ChoosePixelFormatFn>("gdi32.dll", "ChoosePixelFormat");
+        g_setPixelFormat = systemCall<SetPixelFormatFn>("gdi32.dll", "SetPixelFormat");
         patchProcessModules();
     });
 }
@@ -168,6 +217,23 @@ void SetProcAddressHook(ProcAddressHook hook)
 {
     installPatches();
     g_procHook.store(hook);
+}
+
+void SetAllocationHook(AllocationHook hook)
+{
+    installPatches();
+    g_allocationHook.store(hook);
+}
+
+PixelFormatRecord GetPixelFormatRecord(int call)
+{
+    installPatches();
+    std::lock_guard<std::mutex> lock(g_recordMutex);
+    if (call == PIXEL_FORMAT_CHOOSE)
+        return g_chosen;
+    if (call == PIXEL_FORMAT_SET)
+        return g_set;
+    return PixelFormatRecord{};
 }
 
 std::size_t Cp1252ToUtf8(const char* text, char* out, std::size_t size)

@@ -14,6 +14,7 @@ struct COGLRendererProbe {
     static HWND Window(const COGLRenderer& r) { return r.m_window; }
     static HDC DeviceContext(const COGLRenderer& r) { return r.m_deviceContext; }
     static HGLRC RenderContext(const COGLRenderer& r) { return r.m_renderContext; }
+    static void SetRenderContext(COGLRenderer& r, HGLRC context) { r.m_renderContext = context; }
     static IDeclaration* Declaration(const COGLRenderer& r) { return r.m_declaration; }
     static std::uint32_t IndexSize(const COGLRenderer& r) { return r.m_indexSize; }
     static std::string Extensions(const COGLRenderer& r) { return r.m_extensions; }

@@ -3,7 +3,9 @@
 // outside the tables).
 #include "trace/Scenario.h"
 
-using CorvaleNS::CColor;
+#include <cstdint>
+
+using namespace CorvaleNS;
 
 // Same colour, same lighting: the second call costs nothing.
 VELK_SCENARIO(set_color_repeated)
@@ -14,10 +16,12 @@ VELK_SCENARIO(set_color_repeated)
     velk_trace::End();
 }
 
-// Right after CreateContext the cache holds opaque black issued unlit.
-VELK_SCENARIO(set_color_initial_black)
+// Right after CreateContext the cache holds what the context holds: opaque
+// white, unlit.
+VELK_SCENARIO(set_color_after_context)
 {
     velk_trace::Begin();
+    r.SetColor(CColor(0xffffffffu));
     r.SetColor(CColor::Black);
     velk_trace::End();
 }
@@ -111,4 +115,31 @@ VELK_SCENARIO(volume_passes_front)
     r.FrontVolumeIncrement();
     r.FrontVolumeDecrement();
     velk_trace::End();
+}
+
+// After a draw with the colour array on, OpenGL's current colour is
+// undefined: the same colour goes out again, once per such draw.
+VELK_SCENARIO(set_color_after_colour_arrays)
+{
+    const TVertexPCT vertices[3] = {};
+    const std::uint16_t indices[3] = {0, 1, 2};
+    const TDeclarationElement elements[2] = {{0, DECL_USAGE_POSITION, DECL_TYPE_FLOAT3},
+                                             {0, DECL_USAGE_COLOR, DECL_TYPE_UBYTE4}};
+    IDeclaration* coloured = r.CreateDeclaration(elements, 2);
+    IBufferBase* buffer = r.CreateVertexBuffer(3, 16, 0);
+    r.SetColor(CColor(255, 0, 0));
+    velk_trace::Begin();
+    r.DrawIndexedUserVertices(PT_TRIANGLE_LIST, indices, 2, vertices);
+    r.SetColor(CColor(255, 0, 0));
+    r.SetColor(CColor(255, 0, 0));
+    r.SetDeclaration(coloured);
+    r.SetVertexBuffer(0, buffer, 16, 0, 0);
+    r.SetColor(CColor(0, 255, 0));
+    r.DrawPrimitives(PT_TRIANGLE_LIST, 0, 1);
+    r.SetColor(CColor(0, 255, 0));
+    r.SetColor(CColor(0, 255, 0));
+    velk_trace::End();
+    r.SetDeclaration(nullptr);
+    delete buffer;
+    delete coloured;
 }

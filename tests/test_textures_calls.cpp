@@ -13,14 +13,8 @@ using Calls = std::vector<std::string>;
 
 namespace {
 
-class TextureCalls : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (std::string(VELK_TRACE_SCENARIOS).empty())
-            GTEST_SKIP() << "call traces are recorded over EGL only";
-    }
-};
+// The call-trace programs are built on Linux only, where traces are recorded.
+using TextureCalls = testing::Test;
 
 // One upload as Update sends it: the unit's binding read, the texture
 // bound, byte-aligned rows, for a plain format the rows where OpenGL finds

@@ -11,14 +11,8 @@ using Calls = std::vector<std::string>;
 
 namespace {
 
-class StageCalls : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (std::string(VELK_TRACE_SCENARIOS).empty())
-            GTEST_SKIP() << "call traces are recorded over EGL only";
-    }
-};
+// The call-trace programs are built on Linux only, where traces are recorded.
+using StageCalls = testing::Test;
 
 } // namespace
 

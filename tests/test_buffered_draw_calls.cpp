@@ -24,7 +24,10 @@ TEST(BufferedDrawCalls, DrawArraysCountPerPrimitiveType)
 
 TEST(BufferedDrawCalls, DrawElementsIndexTypeAndOffset)
 {
-    EXPECT_EQ(FilterCalls(TraceScenario("buffered_draw_elements"), {"glDraw"}),
+    const Calls calls = TraceScenario("buffered_draw_elements");
+    // The renderer knows its index buffer: no draw asks OpenGL what is bound.
+    EXPECT_EQ(FilterCalls(calls, {"glGet"}), Calls{});
+    EXPECT_EQ(FilterCalls(calls, {"glDraw"}),
               (Calls{
                   // Before any SetIndexBuffer the size is 0: 32-bit indices from offset 0.
                   "glDrawElements(GL_LINES, 6, GL_UNSIGNED_INT, NULL)",
@@ -45,10 +48,13 @@ TEST(BufferedDrawCalls, UnknownPrimitiveTypeIssuesNothing)
 
 // Unlock binds its own buffer (name 1, the first one made) before unmapping,
 // though SetIndexBuffer bound the other one to the same target since Lock.
-TEST(BufferedDrawCalls, UnlockBindsItsOwnBufferFirst)
+// Unlock borrows the target for its own buffer and gives the host's index
+// buffer back.
+TEST(BufferedDrawCalls, UnlockBindsItsOwnBufferFirstAndPutsTheHostsBack)
 {
     EXPECT_EQ(TraceScenario("buffered_unlock"), (Calls{
                                                     "glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER, 1)",
                                                     "glUnmapBufferARB(GL_ELEMENT_ARRAY_BUFFER) = GL_TRUE",
+                                                    "glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER, 2)",
                                                 }));
 }

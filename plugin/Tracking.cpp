@@ -1,0 +1,103 @@
+// What the renderer holds of the host's resources. The host owns textures,
+// buffers and declarations and deletes them when it likes, also while the
+// renderer holds one as current; each destructor tells the renderer, which
+// then never reads that resource again. The buffer bindings the plug-in makes
+// are remembered too, so that no draw has to ask OpenGL what is bound.
+#include "context/Extensions.h"
+#include "plugin/OGLRenderer.h"
+
+namespace CorvaleNS {
+
+COGLRenderer* COGLRenderer::s_live = nullptr;
+
+void COGLRenderer::ForgetDeclaration(const IDeclaration* declaration)
+{
+    // Later SetVertexBuffer calls find no declaration and do nothing; the
+    // arrays already pointed stay valid, their buffers being alive.
+    if (s_live != nullptr && s_live->m_declaration == declaration)
+        s_live->m_declaration = nullptr;
+}
+
+void COGLRenderer::ForgetBuffer(const IBufferBase* buffer, GLuint name)
+{
+    COGLRenderer* renderer = s_live;
+    if (renderer == nullptr)
+        return;
+    if (buffer != nullptr && renderer->m_indexBuffer == buffer) {
+        renderer->m_indexBuffer = nullptr;
+        renderer->m_indexBufferName = 0;
+    }
+    // OpenGL unbinds a deleted buffer from every target; an array that read
+    // from it would read its offset as an address: the draws refuse until
+    // the array is pointed again or switched off.
+    for (std::uint8_t i = 0; i < 4 && buffer != nullptr; ++i) {
+        if (renderer->m_arraySource[i] == buffer) {
+            renderer->m_arraySource[i] = nullptr;
+            renderer->m_arraysLost = static_cast<std::uint8_t>(renderer->m_arraysLost | (1u << i));
+        }
+    }
+    if (name != 0 && renderer->m_arrayBinding == name)
+        renderer->m_arrayBinding = 0;
+    if (name != 0 && renderer->m_elementBinding == name)
+        renderer->m_elementBinding = 0;
+}
+
+void COGLRenderer::BindBuffer(GLenum target, GLuint name)
+{
+    if (!ext::HasBufferEntryPoints(ext::BufferOp::Bind))
+        return;
+    ext::glBindBufferARB(target, name);
+    if (s_live == nullptr)
+        return;
+    if (target == GL_ARRAY_BUFFER_ARB)
+        s_live->m_arrayBinding = name;
+    else
+        s_live->m_elementBinding = name;
+}
+
+GLuint COGLRenderer::BoundBuffer(GLenum target)
+{
+    if (s_live == nullptr)
+        return 0;
+    return target == GL_ARRAY_BUFFER_ARB ? s_live->m_arrayBinding : s_live->m_elementBinding;
+}
+
+void COGLRenderer::PointArray(std::uint8_t array, IBufferBase* buffer)
+{
+    for (std::uint8_t i = 0; i < 4; ++i) {
+        if (array == (1u << i))
+            m_arraySource[i] = buffer;
+    }
+    m_arraysLost = static_cast<std::uint8_t>(m_arraysLost & ~array);
+    if (array == ARRAY_COLOR)
+        m_colorArrayOn = true;
+}
+
+void COGLRenderer::ReleaseArrays(std::uint8_t arrays)
+{
+    for (std::uint8_t i = 0; i < 4; ++i) {
+        if (arrays & (1u << i))
+            m_arraySource[i] = nullptr;
+    }
+    m_arraysLost = static_cast<std::uint8_t>(m_arraysLost & ~arrays);
+    if (arrays & ARRAY_COLOR)
+        m_colorArrayOn = false;
+}
+
+void COGLRenderer::ResetContextBeliefs()
+{
+    // A fresh context holds no buffer, no array and opaque white, unlit.
+    m_currentColor = CColor(0xffffffffu);
+    m_colorLit = false;
+    m_colorKnown = true;
+    m_indexBuffer = nullptr;
+    m_indexBufferName = 0;
+    m_arrayBinding = 0;
+    m_elementBinding = 0;
+    for (IBufferBase*& source : m_arraySource)
+        source = nullptr;
+    m_arraysLost = 0;
+    m_colorArrayOn = false;
+}
+
+} // namespace CorvaleNS

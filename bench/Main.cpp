@@ -24,6 +24,14 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
 using namespace velk_bench;
 
 namespace {
@@ -38,6 +46,8 @@ struct Median {
 // (or its one measurement when there are no repetitions).
 class TableReporter : public benchmark::ConsoleReporter {
 public:
+    explicit TableReporter(bool colour) : ConsoleReporter(colour ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& reports) override
     {
         ConsoleReporter::ReportRuns(reports);
@@ -143,6 +153,101 @@ bool Has(const Median* m)
     return m != nullptr && m->present && m->error.empty();
 }
 
+// Elements of a growth point: vertices, texels or pixels (a "_side" curve's
+// size is the side of a square).
+double Elements(const Key& k)
+{
+    const double size = std::atof(k.size.c_str());
+    return k.workload.find("_side") != std::string::npos ? size * size : size;
+}
+
+struct Fit {
+    double fixedNs = 0.0;       // t = fixed + perElement * n over every point
+    double perElementNs = 0.0;
+    double slope = 0.0;         // of log t on log n over the three largest sizes
+    std::size_t points = 0;
+};
+
+// Least squares of y = intercept + slope * x, each point weighted by w.
+void FitLine(const std::vector<std::pair<double, double>>& points, const std::vector<double>& weights,
+             double& intercept, double& slope)
+{
+    double sw = 0, mx = 0, my = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        sw += weights[i];
+        mx += weights[i] * points[i].first;
+        my += weights[i] * points[i].second;
+    }
+    mx /= sw;
+    my /= sw;
+    double sxy = 0, sxx = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const double dx = points[i].first - mx;
+        sxy += weights[i] * dx * (points[i].second - my);
+        sxx += weights[i] * dx * dx;
+    }
+    slope = sxx > 0 ? sxy / sxx : 0.0;
+    intercept = my - slope * mx;
+}
+
+// The sizes span decades, so the straight line is fitted in relative error
+// (each point weighted by 1 / t^2): the small sizes fix the fixed cost, the
+// large ones the cost an element.
+Fit FitCurve(const std::vector<std::pair<double, double>>& points)
+{
+    Fit fit;
+    fit.points = points.size();
+    if (points.size() < 2)
+        return fit;
+    std::vector<double> weights;
+    for (const auto& point : points)
+        weights.push_back(1.0 / (point.second * point.second));
+    FitLine(points, weights, fit.fixedNs, fit.perElementNs);
+    const std::size_t first = points.size() - std::min<std::size_t>(3, points.size());
+    std::vector<std::pair<double, double>> top;
+    for (std::size_t i = first; i < points.size(); ++i)
+        top.emplace_back(std::log(points[i].first), std::log(points[i].second));
+    double ignored = 0;
+    FitLine(top, std::vector<double>(top.size(), 1.0), ignored, fit.slope);
+    return fit;
+}
+
+// Each growth curve fitted, each way: the cost of one more element, the fixed
+// cost of a call, and the slope on the log-log plot past the fixed cost (1:
+// linear in the size).
+void PrintGrowthFits(const TableReporter& reporter)
+{
+    std::vector<std::string> curves;
+    for (const Key& k : GrowthKeys(reporter, "plugin"))
+        if (std::find(curves.begin(), curves.end(), k.workload) == curves.end())
+            curves.push_back(k.workload);
+    if (curves.empty())
+        return;
+    std::printf("\nGrowth fits: t = fixed + per element x n (least squares in relative error, every size);\n"
+                "slope of log t on log n over the three largest sizes (1: linear)\n\n");
+    std::printf("| %-22s | %-7s | %12s | %14s | %7s |\n", "curve", "way", "fixed", "per element", "slope");
+    std::printf("|%s|%s|%s|%s|%s|\n", std::string(24, '-').c_str(), std::string(9, '-').c_str(),
+                std::string(14, '-').c_str(), std::string(16, '-').c_str(), std::string(9, '-').c_str());
+    for (const std::string& curve : curves) {
+        for (const char* way : {"plugin", "raw"}) {
+            std::vector<std::pair<double, double>> points;
+            for (const Key& k : GrowthKeys(reporter, way)) {
+                const Median* m = reporter.Find(k.workload + "/" + way + "/" + k.size);
+                if (k.workload == curve && Has(m))
+                    points.emplace_back(Elements(k), m->ns);
+            }
+            const Fit fit = FitCurve(points);
+            if (fit.points < 2)
+                continue;
+            char perElement[32], slope[16];
+            std::snprintf(perElement, sizeof perElement, "%.3f ns", fit.perElementNs);
+            std::snprintf(slope, sizeof slope, "%.3f", fit.slope);
+            std::printf("| %-22s | %-7s | %12s | %14s | %7s |\n", curve.c_str(), way == std::string("plugin") ? "plug-in" : "raw",
+                        FormatTime(fit.fixedNs).c_str(), perElement, slope);
+        }
+    }
+}
+
 void PrintTable(const TableReporter& reporter)
 {
     // Registration order; growth curves (with a size) are tabled apart.
@@ -211,6 +316,7 @@ void PrintTable(const TableReporter& reporter)
         std::printf("| %-22s | %8s | %10s | %10s | %12s |\n", k.workload.c_str(), k.size.c_str(), Cell(plugin).c_str(),
                     Cell(raw).c_str(), ratio.c_str());
     }
+    PrintGrowthFits(reporter);
     std::fflush(stdout);
 }
 
@@ -229,10 +335,7 @@ void WriteGrowthData(const TableReporter& reporter, const std::string& path)
             const Median* m = reporter.Find(k.workload + "/" + way + "/" + k.size);
             if (!Has(m))
                 continue;
-            double elements = std::atof(k.size.c_str());
-            if (k.workload.find("_side") != std::string::npos)
-                elements *= elements;
-            std::fprintf(file, "%s %s %.0f %.6g\n", k.workload.c_str(), way, elements, m->ns / 1e3);
+            std::fprintf(file, "%s %s %.0f %.6g\n", k.workload.c_str(), way, Elements(k), m->ns / 1e3);
         }
     }
     std::fclose(file);
@@ -293,6 +396,18 @@ int main(int argc, char** argv)
         args.push_back(aggregates);
     if (!HasOption(args, "--benchmark_enable_random_interleaving"))
         args.push_back(interleave);
+    // The report is coloured on a terminal only (a file or a pipe gets no
+    // escape sequences), unless --benchmark_color says otherwise. Google
+    // Benchmark applies that flag to its own reporters, not to this one.
+    bool colour = isatty(fileno(stdout)) != 0;
+    std::string colourFlag;
+    for (const char* a : args)
+        if (std::strncmp(a, "--benchmark_color=", 18) == 0)
+            colourFlag = a + 18;
+    if (colourFlag == "true" || colourFlag == "yes" || colourFlag == "1")
+        colour = true;
+    else if (colourFlag == "false" || colourFlag == "no" || colourFlag == "0")
+        colour = false;
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);
     benchmark::Initialize(&count, args.data());
@@ -330,7 +445,7 @@ int main(int argc, char** argv)
         RegisterCaptureBenchmarks();
         RegisterGrowthBenchmarks();
 
-        TableReporter reporter;
+        TableReporter reporter(colour);
         benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::Shutdown();
         PrintTable(reporter);

@@ -33,6 +33,12 @@ profile() {  # way, iterations -> "Ir function" lines (self cost)
 }
 
 for way in $ways; do
+    # A first run fills Mesa's on-disk shader cache: otherwise the first run
+    # of a new workload compiles (and stores) what the second only loads,
+    # and the subtraction goes wrong, below zero even. (Without the cache,
+    # MESA_SHADER_CACHE_DISABLE, llvmpipe compiles at moments that differ
+    # from run to run.)
+    profile "$way" "$few" > /dev/null
     profile "$way" "$few" > "$work/a"
     profile "$way" "$many" > "$work/b"
     awk -F'\t' -v n=$((many - few)) '

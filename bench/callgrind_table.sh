@@ -23,6 +23,8 @@ immediate_pn_100k plugin,raw 1 3
 immediate_indexed_pct_100k plugin,raw 1 3
 arrays_pn_100 plugin,raw 20 120
 arrays_pn_100k plugin,raw 1 3
+user_indexed_300 plugin,raw 20 120
+user_indexed_300_bound plugin,raw 20 120
 texture_whole_1024 plugin,raw 2 6
 texture_sub_256_of_1024 plugin,raw 5 25
 texture_dxt1_1024 plugin,raw 5 25

@@ -20,7 +20,7 @@ work=$(mktemp -d /tmp/velk_calls.XXXXXX)
 export LP_NUM_THREADS=2
 
 for way in $ways; do
-    apitrace trace -o "$work/$way.trace" "$bench" --benchmark_filter="^$workload/$way/" \
+    apitrace trace --api egl -o "$work/$way.trace" "$bench" --benchmark_filter="^$workload/$way/" \
         --benchmark_repetitions=1 --benchmark_enable_random_interleaving=false --velk_iterations=1 >/dev/null 2>&1
     apitrace dump --call-nos=no "$work/$way.trace" | sed -n '/^glFinish()/,$p' |
         sed -E 's/(buffer|texture) = [0-9]+/\1 = N/' > "$work/$way.txt"

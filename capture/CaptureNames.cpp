@@ -1,5 +1,6 @@
 #include "capture/CaptureNames.h"
 
+#include <locale>
 #include <sstream>
 
 namespace CorvaleNS {
@@ -19,7 +20,10 @@ std::size_t BmpRowBytes(std::size_t width)
 std::string PpmHeader(int width, int height)
 {
     // The stream's own integer formatting: decimal, no fill, no leading zeros.
+    // In the classic locale: the host's global one may group digits
+    // ("1,200"), which no image reader takes for a width.
     std::ostringstream header;
+    header.imbue(std::locale::classic());
     header << "P6\n#\n" << width << ' ' << height << "\n255\n";
     return header.str();
 }

@@ -17,7 +17,8 @@ std::string PpmCaptureName(const std::string& fileName);
 // the next multiple of four.
 std::size_t BmpRowBytes(std::size_t width);
 
-// The P6 header of a PPM of that size: "P6\n#\n", width, space, height, "\n255\n".
+// The P6 header of a PPM of that size: "P6\n#\n", width, space, height,
+// "\n255\n", the numbers in plain decimal whatever the global locale.
 std::string PpmHeader(int width, int height);
 
 } // namespace capture

@@ -59,6 +59,8 @@ bool COGLRenderer::CreateContext(HDC& deviceContext, std::int32_t mode)
     m_extensions = extensions ? extensions : "";
 
     LoadExtensions();
+    m_maxTextureSize = 0;  // stays 0 without a current context: no texture then
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_maxTextureSize);
 
     glClearColor(static_cast<float>(m_clearColor[0]) / 255.0f, static_cast<float>(m_clearColor[1]) / 255.0f,
                  static_cast<float>(m_clearColor[2]) / 255.0f, static_cast<float>(m_clearColor[3]) / 255.0f);

@@ -188,6 +188,7 @@ private:
     IBufferBase* m_arraySource[4];  // the buffer each array reads, by bit index
     std::uint8_t m_arraysLost;    // arrays whose buffer the host deleted
     bool m_colorArrayOn;          // the colour array is switched on
+    GLint m_maxTextureSize;       // GL_MAX_TEXTURE_SIZE of the context; 0 before one
 };
 
 #pragma pack(pop)

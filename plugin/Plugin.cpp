@@ -48,7 +48,8 @@ COGLRenderer::COGLRenderer()
       m_elementBinding(0),
       m_arraySource{nullptr, nullptr, nullptr, nullptr},
       m_arraysLost(0),
-      m_colorArrayOn(false)
+      m_colorArrayOn(false),
+      m_maxTextureSize(0)
 {
     // The one renderer of the process; the resources reach it through Live().
     s_live = this;

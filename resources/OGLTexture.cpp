@@ -33,6 +33,67 @@ private:
     GLint m_saved = 4;
 };
 
+// Where OpenGL finds the pixels of an upload in the host's data: rows of
+// `rowLength` pixels, the first pixel sent `skipPixels` into row `skipRows`.
+// A rectangle of a larger image is so read in place, with no cut-out copy;
+// a whole image is read with its own width, whatever row length the host
+// left set. The three values are set for the call and put back as found,
+// as the alignment is.
+class CImageRows {
+public:
+    CImageRows(int rowLength, int skipPixels, int skipRows)
+    {
+        glGetIntegerv(GL_UNPACK_ROW_LENGTH, &m_rowLength);
+        glGetIntegerv(GL_UNPACK_SKIP_PIXELS, &m_skipPixels);
+        glGetIntegerv(GL_UNPACK_SKIP_ROWS, &m_skipRows);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, skipPixels);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, skipRows);
+    }
+    ~CImageRows()
+    {
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, m_rowLength);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, m_skipPixels);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, m_skipRows);
+    }
+    CImageRows(const CImageRows&) = delete;
+    CImageRows& operator=(const CImageRows&) = delete;
+
+private:
+    GLint m_rowLength = 0;
+    GLint m_skipPixels = 0;
+    GLint m_skipRows = 0;
+};
+
+// The texture bound on the active unit when an operation began, bound again
+// when it ends: creating or updating a texture must not take a stage's
+// texture away. No call when the operation's own texture was bound already.
+class CKeptBinding {
+public:
+    CKeptBinding()
+    {
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &m_saved);
+        m_bound = static_cast<GLuint>(m_saved);
+    }
+    ~CKeptBinding()
+    {
+        if (static_cast<GLuint>(m_saved) != m_bound)
+            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(m_saved));
+    }
+    void Bind(GLuint name)
+    {
+        if (name != static_cast<GLuint>(m_saved))
+            glBindTexture(GL_TEXTURE_2D, name);
+        m_bound = name;
+    }
+    CKeptBinding(const CKeptBinding&) = delete;
+    CKeptBinding& operator=(const CKeptBinding&) = delete;
+
+private:
+    GLint m_saved = 0;
+    GLuint m_bound = 0;
+};
+
 long long roundUp(long long value, long long step)
 {
     return (value + step - 1) / step * step;
@@ -81,6 +142,14 @@ const void* dataFor(const CImage& image, const CRectangle& area, CImage& cut)
         return image.GetData();
     cut = image.SubImage(area);
     return cut.GetData();
+}
+
+// Whether area lies wholly on the image, so that OpenGL can read it there.
+bool liesOn(const CImage& image, const CRectangle& area)
+{
+    return area.Left() >= 0 && area.Top() >= 0 &&
+           static_cast<long long>(area.Left()) + area.Width() <= image.GetWidth() &&
+           static_cast<long long>(area.Top()) + area.Height() <= image.GetHeight();
 }
 
 bool isPowerOfTwo(int value)
@@ -144,37 +213,48 @@ void COGLTexture::Update(const CRectangle& rect)
     if (!clipToTexture(rect, GetWidth(), GetHeight(), compressed, area))
         return;
 
-    glBindTexture(GL_TEXTURE_2D, name);
-    {
-        const CTightRows tightRows;
-        CImage cut;
-        if (compressed) {
-            // Without the entry point there is no way to send blocks: skipped.
-            if (ext::glCompressedTexSubImage2DARB) {
-                const void* data = dataFor(image, area, cut);
-                const auto size = static_cast<GLsizei>(GetDataSize(image.GetFormat(), area.Width(), area.Height()));
-                ext::glCompressedTexSubImage2DARB(GL_TEXTURE_2D, 0, area.Left(), area.Top(), area.Width(),
-                                                  area.Height(), source->gl.internalFormat, size, data);
-            }
-        } else if (HasMipmaps() && !HasAutoMipmaps()) {
-            // OpenGL does not regenerate the levels: GLU rebuilds the whole
-            // chain from the whole image, whatever part of it changed.
-            // GLU asks OpenGL for its version text first: without a current
-            // context there is none, and GLU would crash on it.
-            if (glGetString(GL_VERSION) != nullptr) {
-                const CRectangle whole(0, 0, GetWidth(), GetHeight());
-                std::vector<std::uint8_t> padded;
-                const void* data = withSlackForGlu(dataFor(image, whole, cut), image.GetFormat(), GetFormat(),
-                                                   GetWidth(), GetHeight(), padded);
-                gluBuild2DMipmaps(GL_TEXTURE_2D, static_cast<GLint>(GetGLFormat(GetFormat()).internalFormat),
-                                  GetWidth(), GetHeight(), source->gl.format, source->gl.type, data);
-            }
-        } else {
-            glTexSubImage2D(GL_TEXTURE_2D, 0, area.Left(), area.Top(), area.Width(), area.Height(),
-                            source->gl.format, source->gl.type, dataFor(image, area, cut));
+    CKeptBinding binding;
+    binding.Bind(name);
+    const CTightRows tightRows;
+    CImage cut;
+    if (compressed) {
+        // Without the entry point there is no way to send blocks: skipped.
+        // A smaller rectangle of blocks is cut out: OpenGL 1.x has no unpack
+        // state that walks a compressed image.
+        if (ext::glCompressedTexSubImage2DARB) {
+            const void* data = dataFor(image, area, cut);
+            const auto size = static_cast<GLsizei>(GetDataSize(image.GetFormat(), area.Width(), area.Height()));
+            ext::glCompressedTexSubImage2DARB(GL_TEXTURE_2D, 0, area.Left(), area.Top(), area.Width(),
+                                              area.Height(), source->gl.internalFormat, size, data);
         }
+    } else if (HasMipmaps() && !HasAutoMipmaps()) {
+        // OpenGL does not regenerate the levels: GLU rebuilds the whole
+        // chain from the whole image, whatever part of it changed.
+        // GLU asks OpenGL for its version text first: without a current
+        // context there is none, and GLU would crash on it.
+        if (glGetString(GL_VERSION) != nullptr) {
+            const CRectangle whole(0, 0, GetWidth(), GetHeight());
+            std::vector<std::uint8_t> padded;
+            const void* data = withSlackForGlu(dataFor(image, whole, cut), image.GetFormat(), GetFormat(),
+                                               GetWidth(), GetHeight(), padded);
+            const CImageRows rows(GetWidth(), 0, 0);
+            gluBuild2DMipmaps(GL_TEXTURE_2D, static_cast<GLint>(GetGLFormat(GetFormat()).internalFormat),
+                              GetWidth(), GetHeight(), source->gl.format, source->gl.type, data);
+        }
+    } else if (liesOn(image, area)) {
+        // Read in place from the whole image, a smaller rectangle too: no
+        // copy.
+        const CImageRows rows(image.GetWidth(), area.Left(), area.Top());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, area.Left(), area.Top(), area.Width(), area.Height(), source->gl.format,
+                        source->gl.type, image.GetData());
+    } else {
+        // Past the image's end (the host gave a smaller image than the
+        // texture): the cut-out holds zeros there.
+        const void* data = dataFor(image, area, cut);
+        const CImageRows rows(area.Width(), 0, 0);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, area.Left(), area.Top(), area.Width(), area.Height(), source->gl.format,
+                        source->gl.type, data);
     }
-    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 ITextureBase* COGLRenderer::CreateTexture(const CVector2<int>& size, TPixelFormat format, std::uint32_t flags)
@@ -186,10 +266,17 @@ ITextureBase* COGLRenderer::CreateTexture(const CVector2<int>& size, TPixelForma
         return nullptr;
     const int width = size.x;
     const int height = size.y;
+    // Nor has a side the driver cannot hold (llvmpipe aborts the process on
+    // one of 2^28), or a negative one: no texture, and no OpenGL call.
+    // CreateContext reads the limit; before the first context it is 0, so
+    // no texture can be made then.
+    if (width < 0 || height < 0 || width > m_maxTextureSize || height > m_maxTextureSize)
+        return nullptr;
 
+    CKeptBinding binding;
     GLuint name = 0;
     glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
+    binding.Bind(name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     // Plain linear, also with mip levels: sampling reads level 0 only.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -214,7 +301,6 @@ ITextureBase* COGLRenderer::CreateTexture(const CVector2<int>& size, TPixelForma
         if (h > 1)
             h /= 2;
     }
-    glBindTexture(GL_TEXTURE_2D, 0);
 
     // The automatic-mipmap flag is the capability alone, also for a texture
     // without mip levels: Update then takes the level-0 path either way.

@@ -22,8 +22,9 @@ public:
     // Sends the pixels of rect (in level-0 pixels) from the host's image:
     // S3TC blocks as a compressed sub-image of level 0, a mipmapped texture
     // whose levels OpenGL does not regenerate as a rebuild of its whole chain
-    // through GLU, anything else as a sub-image of level 0. Leaves the active
-    // unit with no texture bound.
+    // through GLU, anything else as a sub-image of level 0, read in place
+    // from the host's image. The active unit keeps the texture it had bound,
+    // and the unpack state is put back as it was.
     void Update(const CRectangle& rect) override;
 
     // The OpenGL texture name; 0 means none.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
+#include <locale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -246,6 +248,51 @@ TEST_F(CaptureVga, PpmHeaderAndPixelCount)
     EXPECT_EQ(file.size() - header.size(), 640u * 480u * 3u);
 }
 
+// Write system calls the process has made so far (/proc/self/io counts
+// those of all its threads), or -1 where the system does not count them.
+long long WriteCalls()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == "syscw:")
+            return value;
+    return -1;
+}
+
+// The file reaches the system in large writes, not one a row: rows of 1 KiB
+// or more would each go to the kernel on their own (libstdc++ hands such
+// writes straight through). 480 rows of 1911 or 1920 bytes here; the files'
+// bytes are pinned by the tests above.
+TEST_F(CaptureVga, FilesGoOutInLargeWrites)
+{
+    if (WriteCalls() < 0)
+        GTEST_SKIP() << "this system does not count write calls";
+    struct Case {
+        bool bmp;
+        int width;  // 637: BMP rows padded by one byte
+    } cases[] = {{true, 640}, {true, 637}, {false, 640}, {false, 637}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.bmp ? "BMP " : "PPM ") << c.width);
+        glViewport(0, 0, c.width, 480);
+        const std::string path = velk_test::OutputPath("large_writes.bmp");
+        const long long before = WriteCalls();
+        if (c.bmp)
+            R().CaptureBmp(path.c_str());
+        else
+            R().CapturePpm(path.c_str());
+        const long long calls = WriteCalls() - before;
+        EXPECT_GE(calls, 1);
+        EXPECT_LE(calls, 8) << "write calls for one capture of " << c.width * 480 * 3 << " pixel bytes";
+        const std::string ppmHeader = "P6\n#\n" + std::to_string(c.width) + " 480\n255\n";
+        const std::size_t bytes = c.bmp ? 54 + (c.width * 3 + 3) / 4 * 4 * 480u : ppmHeader.size() + c.width * 3 * 480u;
+        EXPECT_EQ(velk_test::ReadFileBytes(c.bmp ? path : velk_test::OutputPath("large_writesCapture.ppm")).size(),
+                  bytes);
+    }
+    EXPECT_NO_GL_ERROR();
+}
+
 TEST_F(CaptureVga, BmpRowsNeedNoPadding)
 {
     const std::string path = velk_test::OutputPath("vga.bmp");
@@ -379,6 +426,102 @@ TEST_F(CaptureOps, GetPixelCoordinates)
         EXPECT_EQ(Integer(GL_READ_BUFFER), GL_BACK);
         EXPECT_NO_GL_ERROR();
     }
+}
+
+// Far outside the window, including rows whose height - y no int holds
+// (y = INT_MIN): nothing is read there, and the colour is opaque black.
+TEST_F(CaptureOps, GetPixelFarOutsideIsOpaqueBlack)
+{
+    PaintPattern(m_width, m_height);
+    const std::pair<int, int> positions[] = {{0, INT_MIN}, {5, INT_MIN + 1}, {0, INT_MAX}, {INT_MIN, 10},
+                                             {INT_MAX, 10}, {-1, 10},         {64, 10},    {3, -1}};
+    for (const auto& [x, y] : positions) {
+        CorvaleNS::CColor color(0x12345678u);
+        R().GetPixel(x, y, color);
+        EXPECT_EQ(color, CorvaleNS::CColor(0, 0, 0, 255)) << "GetPixel(" << x << ", " << y << ")";
+        EXPECT_EQ(Integer(GL_PACK_ALIGNMENT), 1);
+        EXPECT_EQ(Integer(GL_READ_BUFFER), GL_BACK);
+        EXPECT_NO_GL_ERROR();
+    }
+    // And the window's pixels are still read where they are.
+    CorvaleNS::CColor color;
+    R().GetPixel(10, 20, color);
+    const std::array<std::uint8_t, 4> p = PatternPixel(10, 28);
+    EXPECT_EQ(color, CorvaleNS::CColor(p[0], p[1], p[2], 255));
+}
+
+// Leaves freed heap blocks of these sizes full of 0xAB, as a host's freed
+// strings would be, so that memory the captures do not write shows.
+void DirtyTheHeap(std::initializer_list<std::size_t> sizes)
+{
+    std::vector<char*> blocks;
+    for (std::size_t size : sizes) {
+        blocks.push_back(new char[size]);
+        std::memset(blocks.back(), 0xAB, size);
+    }
+    for (char* block : blocks)
+        delete[] block;
+}
+
+// A viewport larger than the 64x48 window: OpenGL reads nothing outside the
+// window, and those bytes of the file are zeros, not what the heap held.
+TEST_F(CaptureOps, AreaBeyondTheWindowIsZeros)
+{
+    PaintPattern(m_width, m_height);
+    const Bytes window = velk_test::ReadPixels(m_width, m_height);
+    struct Case {
+        int width, height;
+    } cases[] = {{128, 96}, {130, 30}, {40, 60}, {64, 49}, {65, 48}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        // The frame as the files must hold it: the window where it lies,
+        // zeros elsewhere.
+        Bytes frame(static_cast<std::size_t>(c.width) * c.height * 4, 0);
+        for (int y = 0; y < std::min(c.height, m_height); ++y)
+            for (int x = 0; x < std::min(c.width, m_width); ++x)
+                std::memcpy(&frame[(static_cast<std::size_t>(y) * c.width + x) * 4],
+                            &window[(static_cast<std::size_t>(y) * m_width + x) * 4], 4);
+        glViewport(0, 0, c.width, c.height);
+        const std::size_t pixelBytes = static_cast<std::size_t>(c.width) * c.height * 3;
+        const std::string bmp = velk_test::OutputPath("beyond.bmp");
+        DirtyTheHeap({pixelBytes, pixelBytes, pixelBytes + 1024});
+        R().CaptureBmp(bmp.c_str());
+        DirtyTheHeap({pixelBytes, pixelBytes, pixelBytes + 1024});
+        R().CapturePpm(bmp.c_str());
+        EXPECT_NO_GL_ERROR();
+        EXPECT_EQ(FirstDifference(velk_test::ReadFileBytes(bmp), ExpectedBmp(R(), frame, c.width, c.height)), -1);
+        EXPECT_EQ(FirstDifference(velk_test::ReadFileBytes(velk_test::OutputPath("beyondCapture.ppm")),
+                                  ExpectedPpm(frame, c.width, c.height)),
+                  -1);
+    }
+}
+
+// Digits grouped by threes with a comma, as some hosts' locales do.
+struct GroupingPunct : std::numpunct<char> {
+    char do_thousands_sep() const override { return ','; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+class CaptureWide : public velk_test::RendererTest {
+protected:
+    CaptureWide() : RendererTest(1200, 2) {}
+};
+
+// The host's global locale reaches the plug-in: its PPM header must still
+// say 1200, not 1,200.
+TEST_F(CaptureWide, PpmHeaderIgnoresTheHostsLocale)
+{
+    PaintPattern(m_width, m_height);
+    const Bytes frame = velk_test::ReadPixels(m_width, m_height);
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new GroupingPunct));
+    R().CapturePpm(velk_test::OutputPath("wide.bmp").c_str());
+    std::locale::global(previous);
+    EXPECT_NO_GL_ERROR();
+    const Bytes file = velk_test::ReadFileBytes(velk_test::OutputPath("wideCapture.ppm"));
+    const std::string header = "P6\n#\n1200 2\n255\n";
+    ASSERT_GE(file.size(), header.size());
+    EXPECT_EQ(std::string(file.begin(), file.begin() + static_cast<long>(header.size())), header);
+    EXPECT_EQ(FirstDifference(file, ExpectedPpm(frame, m_width, m_height)), -1);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <locale>
+#include <sstream>
 #include <string>
 
 using namespace CorvaleNS::capture;
@@ -56,4 +58,27 @@ TEST(CaptureNames, PpmHeaderIsPlainDecimal)
     };
     for (const Case& c : cases)
         EXPECT_EQ(PpmHeader(c.width, c.height), c.expected);
+}
+
+namespace {
+
+// Digits grouped by threes with a comma, as some hosts' locales do.
+struct GroupingPunct : std::numpunct<char> {
+    char do_thousands_sep() const override { return ','; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+} // namespace
+
+// The host's global locale is in force in its process: the header's numbers
+// must not take its grouping ("1,200" is no width to an image reader).
+TEST(CaptureNames, PpmHeaderIgnoresTheHostsLocale)
+{
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new GroupingPunct));
+    std::ostringstream grouped;
+    grouped << 1200;
+    const std::string header = PpmHeader(1200, 16000);
+    std::locale::global(previous);
+    ASSERT_EQ(grouped.str(), "1,200") << "the facet groups digits";
+    EXPECT_EQ(header, "P6\n#\n1200 16000\n255\n");
 }

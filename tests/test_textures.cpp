@@ -138,6 +138,33 @@ void copyArea(Bytes& to, const Bytes& from, TPixelFormat format, int width, int 
     }
 }
 
+// Unpack values a host may have left set for its own uploads (none of them
+// the default), which an Update must neither read its image by nor lose.
+class HostUnpackState {
+public:
+    HostUnpackState()
+    {
+        for (const Value& v : kValues)
+            glPixelStorei(v.name, v.value);
+    }
+    // Checks that each value is still set, then puts back the defaults.
+    void ExpectKeptAndReset()
+    {
+        for (const Value& v : kValues) {
+            EXPECT_EQ(integer(v.name), v.value) << "unpack value 0x" << std::hex << v.name;
+            glPixelStorei(v.name, v.name == GL_UNPACK_ALIGNMENT ? 4 : 0);
+        }
+    }
+
+private:
+    struct Value {
+        GLenum name;
+        GLint value;
+    };
+    static constexpr Value kValues[] = {
+        {GL_UNPACK_ALIGNMENT, 8}, {GL_UNPACK_ROW_LENGTH, 3}, {GL_UNPACK_SKIP_PIXELS, 2}, {GL_UNPACK_SKIP_ROWS, 1}};
+};
+
 struct TextureDeleter {
     void operator()(ITextureBase* texture) const { delete texture; }
 };
@@ -186,7 +213,7 @@ TEST_P(FormatTest, CreationAllocatesEveryLevel)
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " flags " << c.flags << " driver mipmaps "
                                         << c.driverMipmaps);
         R().SetCapability(CapGenerateMipmap, c.driverMipmaps);
-        // Something bound before: creation must leave the unit empty.
+        // Something bound before: creation must leave it bound.
         GLuint other = 0;
         glGenTextures(1, &other);
         glBindTexture(GL_TEXTURE_2D, other);
@@ -194,7 +221,7 @@ TEST_P(FormatTest, CreationAllocatesEveryLevel)
         Texture texture = Create(c.width, c.height, format, c.flags);
         ASSERT_NE(texture, nullptr);
         EXPECT_NO_GL_ERROR();
-        EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), 0);
+        EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(other));
         EXPECT_EQ(texture->GetSize(), CVector2<int>(c.width, c.height));
         EXPECT_EQ(texture->GetFormat(), format);
         EXPECT_EQ(texture->HasMipmaps(), c.levels > 0);
@@ -241,13 +268,13 @@ TEST_P(FormatTest, WholeUpdateReadsBackByteForByte)
         Texture texture = Create(size.x, size.y, format);
         ASSERT_NE(texture, nullptr);
         fillPattern(texture->GetData(), static_cast<std::uint32_t>(size.x * 31 + size.y));
-        // The host's own alignment survives the upload.
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+        // The host's own unpack state neither changes what is read nor is
+        // lost by the upload.
+        HostUnpackState host;
         texture->Update(CRectangle(0, 0, size.x, size.y));
         EXPECT_NO_GL_ERROR();
-        EXPECT_EQ(integer(GL_UNPACK_ALIGNMENT), 8);
+        host.ExpectKeptAndReset();
         EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), 0);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         EXPECT_EQ(readLevel(nameOf(texture.get()), format), bytesOf(texture->GetData()));
         EXPECT_NO_GL_ERROR();
     }
@@ -273,8 +300,10 @@ TEST_P(FormatTest, PartialUpdateChangesOnlyItsRectangle)
         // The host changes its whole copy but says only rect changed: only
         // rect may reach the texture.
         fillPattern(texture->GetData(), seed++);
+        HostUnpackState host;
         texture->Update(rect);
         EXPECT_NO_GL_ERROR();
+        host.ExpectKeptAndReset();
         EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), 0);
         copyArea(expected, bytesOf(texture->GetData()), format, width, height, rect);
         EXPECT_EQ(readLevel(nameOf(texture.get()), format), expected);
@@ -573,4 +602,92 @@ TEST_F(TextureTest, GluRebuildAtSidesThatAreNotPowersOfTwo)
             EXPECT_GT(width, 0) << "level 1 rebuilt";
         }
     }
+}
+
+// A host that textures two stages creates and updates textures between its
+// SetTexture calls: neither may take a stage's texture away, nor change
+// which unit is active.
+TEST_F(TextureTest, CreateAndUpdateKeepEveryStagesTexture)
+{
+    Texture a = Create(8, 8, PXF_A8R8G8B8);
+    Texture lightMap = Create(4, 4, PXF_L8);
+    Texture dxt = Create(8, 8, PXF_DXTC1);
+    R().SetCapability(CapGenerateMipmap, false);
+    Texture rebuilt = Create(8, 8, PXF_A8R8G8B8, TEXTURE_MIPMAPS);
+    ASSERT_TRUE(a && lightMap && dxt && rebuilt);
+    R().SetTexture(0, a.get());
+    R().SetTexture(1, lightMap.get());  // unit 1 stays active
+
+    auto expectStages = [&](const char* after) {
+        SCOPED_TRACE(after);
+        EXPECT_EQ(integer(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE1_ARB);
+        EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(nameOf(lightMap.get())));
+        static auto activeTexture = GLProc<PFNGLACTIVETEXTUREARBPROC>("glActiveTextureARB");
+        activeTexture(GL_TEXTURE0_ARB);
+        EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(nameOf(a.get())));
+        activeTexture(GL_TEXTURE1_ARB);
+        EXPECT_NO_GL_ERROR();
+    };
+    fillPattern(a->GetData(), 1);
+    a->Update(CRectangle(0, 0, 8, 8));
+    expectStages("a whole update");
+    a->Update(CRectangle(2, 2, 3, 3));
+    expectStages("a partial update");
+    dxt->Update(CRectangle(0, 0, 8, 8));
+    expectStages("a compressed update");
+    rebuilt->Update(CRectangle(0, 0, 8, 8));
+    expectStages("a rebuild through GLU");
+    lightMap->Update(CRectangle(0, 0, 4, 4));  // the active unit's own texture
+    expectStages("an update of the bound texture");
+    Texture later = Create(16, 16, PXF_R8G8B8, TEXTURE_MIPMAPS);
+    ASSERT_NE(later, nullptr);
+    expectStages("a creation");
+
+    // What the stages hold is what Update sent.
+    EXPECT_EQ(readLevel(nameOf(a.get()), PXF_A8R8G8B8), bytesOf(a->GetData()));
+}
+
+// Sides the driver cannot hold give no texture and no OpenGL call (llvmpipe
+// aborts the process inside glTexImage2D on a side of 2^28), nor do
+// negative ones; the largest side it can hold still gives one.
+TEST_F(TextureTest, SidesBeyondTheDriversLimitGiveNoTexture)
+{
+    const int limit = integer(GL_MAX_TEXTURE_SIZE);
+    ASSERT_GT(limit, 0);
+    const CVector2<int> sizes[] = {{limit + 1, 1}, {1, limit + 1}, {1 << 28, 1 << 28}, {INT_MAX, 4},
+                                   {4, INT_MAX},   {-1, 4},        {4, INT_MIN}};
+    GLuint before = 0;
+    glGenTextures(1, &before);
+    glBindTexture(GL_TEXTURE_2D, before);
+    for (const CVector2<int>& size : sizes) {
+        for (const std::uint32_t flags : {0u, std::uint32_t{TEXTURE_MIPMAPS}}) {
+            SCOPED_TRACE(testing::Message() << size.x << "x" << size.y << " flags " << flags);
+            EXPECT_EQ(R().CreateTexture(size, PXF_A8R8G8B8, flags), nullptr);
+            EXPECT_NO_GL_ERROR();
+            EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(before));
+        }
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &before);
+    Texture edge = Create(limit, 1, PXF_L8);
+    ASSERT_NE(edge, nullptr);
+    glBindTexture(GL_TEXTURE_2D, nameOf(edge.get()));
+    EXPECT_EQ(levelParameter(0, GL_TEXTURE_WIDTH), limit);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_NO_GL_ERROR();
+}
+
+// Before the first CreateContext the driver's limit is unknown: no texture.
+class TextureBeforeContext : public TextureTest {
+protected:
+    bool MakesContext() const override { return false; }
+};
+
+TEST_F(TextureBeforeContext, CreateTextureGivesNone)
+{
+    EXPECT_EQ(R().CreateTexture(CVector2<int>(4, 4), PXF_A8R8G8B8, 0), nullptr);
+    ASSERT_TRUE(CreateContext(1));
+    Texture texture = Create(4, 4, PXF_A8R8G8B8);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_NE(nameOf(texture.get()), 0u);
 }

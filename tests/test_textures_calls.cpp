@@ -1,5 +1,6 @@
 // Texture creation and Update on the call stream: what is not sent, the
-// unpack alignment around each upload, the compressed sizes.
+// unpack state and the unit's binding around each upload, the compressed
+// sizes.
 #include "support/Trace.h"
 
 #include <gtest/gtest.h>
@@ -15,16 +16,26 @@ namespace {
 // The call-trace programs are built on Linux only, where traces are recorded.
 using TextureCalls = testing::Test;
 
-// One upload as Update sends it: bound, byte-aligned rows, the call, the
-// alignment put back, unbound.
-Calls upload(const std::string& name, const std::string& call)
+// One upload as Update sends it: the unit's binding read, the texture
+// bound, byte-aligned rows, for a plain format the rows where OpenGL finds
+// the rectangle in the host's data (`rows`: row length, skipped pixels,
+// skipped rows), the call, everything put back as found.
+Calls upload(const std::string& name, const std::string& call, const std::vector<int>& rows = {})
 {
-    return {"glBindTexture(GL_TEXTURE_2D, " + name + ")",
-            "glGetIntegerv(GL_UNPACK_ALIGNMENT, &4)",
-            "glPixelStorei(GL_UNPACK_ALIGNMENT, 1)",
-            call,
-            "glPixelStorei(GL_UNPACK_ALIGNMENT, 4)",
-            "glBindTexture(GL_TEXTURE_2D, 0)"};
+    Calls calls = {"glGetIntegerv(GL_TEXTURE_BINDING_2D, &0)", "glBindTexture(GL_TEXTURE_2D, " + name + ")",
+                   "glGetIntegerv(GL_UNPACK_ALIGNMENT, &4)", "glPixelStorei(GL_UNPACK_ALIGNMENT, 1)"};
+    if (!rows.empty())
+        calls.insert(calls.end(), {"glGetIntegerv(GL_UNPACK_ROW_LENGTH, &0)", "glGetIntegerv(GL_UNPACK_SKIP_PIXELS, &0)",
+                                   "glGetIntegerv(GL_UNPACK_SKIP_ROWS, &0)",
+                                   "glPixelStorei(GL_UNPACK_ROW_LENGTH, " + std::to_string(rows[0]) + ")",
+                                   "glPixelStorei(GL_UNPACK_SKIP_PIXELS, " + std::to_string(rows[1]) + ")",
+                                   "glPixelStorei(GL_UNPACK_SKIP_ROWS, " + std::to_string(rows[2]) + ")"});
+    calls.push_back(call);
+    if (!rows.empty())
+        calls.insert(calls.end(), {"glPixelStorei(GL_UNPACK_ROW_LENGTH, 0)", "glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0)",
+                                   "glPixelStorei(GL_UNPACK_SKIP_ROWS, 0)"});
+    calls.insert(calls.end(), {"glPixelStorei(GL_UNPACK_ALIGNMENT, 4)", "glBindTexture(GL_TEXTURE_2D, 0)"});
+    return calls;
 }
 
 Calls operator+(Calls a, const Calls& b)
@@ -35,7 +46,7 @@ Calls operator+(Calls a, const Calls& b)
 
 } // namespace
 
-TEST_F(TextureCalls, FormatOutsideTheTableMakesNoCall)
+TEST_F(TextureCalls, FormatOutsideTheTableOrSideBeyondTheLimitMakesNoCall)
 {
     EXPECT_EQ(TraceScenario("texture_format_outside"), Calls{});
 }
@@ -43,7 +54,8 @@ TEST_F(TextureCalls, FormatOutsideTheTableMakesNoCall)
 TEST_F(TextureCalls, CreationSetsEveryParameterBeforeAllocatingTheLevels)
 {
     EXPECT_EQ(TraceScenario("texture_create_dxtc1"),
-              (Calls{"glGenTextures(1, &1)",
+              (Calls{"glGetIntegerv(GL_TEXTURE_BINDING_2D, &0)",
+                     "glGenTextures(1, &1)",
                      "glBindTexture(GL_TEXTURE_2D, 1)",
                      "glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR)",
                      "glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR)",
@@ -61,14 +73,21 @@ TEST_F(TextureCalls, CreationSetsEveryParameterBeforeAllocatingTheLevels)
 TEST_F(TextureCalls, AlignmentIsOneForTheUploadOnly)
 {
     EXPECT_EQ(TraceScenario("texture_update_odd_width"),
-              upload("1", "glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 5, 3, GL_LUMINANCE, GL_UNSIGNED_BYTE, blob(15))"));
+              upload("1", "glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 5, 3, GL_LUMINANCE, GL_UNSIGNED_BYTE, blob(15))",
+                     {5, 0, 0}));
 }
 
-TEST_F(TextureCalls, PartialRectanglesAreCutClippedOrSkipped)
+// A rectangle is read where it lies in the host's 64-pixel rows, no cut-out
+// (the blob is what OpenGL may read from the image's start: up to the last
+// pixel sent); one reaching beyond the texture is clipped; one that misses
+// sends nothing.
+TEST_F(TextureCalls, PartialRectanglesAreReadInPlaceClippedOrSkipped)
 {
     EXPECT_EQ(TraceScenario("texture_update_partial"),
-              upload("1", "glTexSubImage2D(GL_TEXTURE_2D, 0, 8, 8, 16, 16, GL_BGRA, GL_UNSIGNED_BYTE, blob(1024))") +
-                  upload("1", "glTexSubImage2D(GL_TEXTURE_2D, 0, 60, 0, 4, 6, GL_BGRA, GL_UNSIGNED_BYTE, blob(96))"));
+              upload("1", "glTexSubImage2D(GL_TEXTURE_2D, 0, 8, 8, 16, 16, GL_BGRA, GL_UNSIGNED_BYTE, blob(5984))",
+                     {64, 8, 8}) +
+                  upload("1", "glTexSubImage2D(GL_TEXTURE_2D, 0, 60, 0, 4, 6, GL_BGRA, GL_UNSIGNED_BYTE, blob(1536))",
+                         {64, 60, 0}));
 }
 
 TEST_F(TextureCalls, CompressedSizesFollowTheBlocks)
@@ -85,9 +104,11 @@ TEST_F(TextureCalls, CompressedSizesFollowTheBlocks)
 TEST_F(TextureCalls, RebuildSendsTheWholeImageThroughGlu)
 {
     const Calls calls = TraceScenario("texture_update_rebuild");
-    ASSERT_GE(calls.size(), 4u);
-    EXPECT_EQ(calls[0], "glBindTexture(GL_TEXTURE_2D, 1)");
-    EXPECT_EQ(calls[2], "glPixelStorei(GL_UNPACK_ALIGNMENT, 1)");
+    ASSERT_GE(calls.size(), 10u);
+    EXPECT_EQ(calls[0], "glGetIntegerv(GL_TEXTURE_BINDING_2D, &0)");
+    EXPECT_EQ(calls[1], "glBindTexture(GL_TEXTURE_2D, 1)");
+    EXPECT_EQ(calls[3], "glPixelStorei(GL_UNPACK_ALIGNMENT, 1)");
+    EXPECT_EQ(calls[7], "glPixelStorei(GL_UNPACK_ROW_LENGTH, 64)");
     EXPECT_EQ(calls[calls.size() - 2], "glPixelStorei(GL_UNPACK_ALIGNMENT, 4)");
     EXPECT_EQ(calls.back(), "glBindTexture(GL_TEXTURE_2D, 0)");
     EXPECT_EQ(FilterCalls(calls, {"glTexSubImage2D"}), Calls{});

@@ -19,6 +19,10 @@ VELK_SCENARIO(texture_format_outside)
     velk_trace::Begin();
     create(r, 4, 4, static_cast<TPixelFormat>(9), TEXTURE_MIPMAPS);
     create(r, 4, 4, static_cast<TPixelFormat>(-1));
+    // Sides the driver cannot hold, or negative ones.
+    create(r, 1 << 28, 1 << 28, PXF_A8R8G8B8);
+    create(r, 4, 1 << 20, PXF_L8, TEXTURE_MIPMAPS);
+    create(r, -4, 4, PXF_L8);
     velk_trace::End();
 }
 

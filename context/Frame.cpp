@@ -62,6 +62,7 @@ void COGLRenderer::Shutdown()
         // The context's objects went with it: the resources made in it have
         // nothing left to delete, and nothing of theirs is bound.
         m_contextSerial = 0;
+        m_maxTextureSize = 0;  // as before the first context: no texture then
         ResetContextBeliefs();
         MessageBoxA(nullptr, "wglMakeCurrent(NULL, NULL)", "COGLRenderer", MB_OK);
     }

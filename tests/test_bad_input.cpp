@@ -706,6 +706,8 @@ TEST_F(Lifecycle, CallsAfterShutdown)
     void* locked = reinterpret_cast<void*>(1);
     EXPECT_NO_THROW(locked = CallEveryOperation(R()));
     EXPECT_EQ(locked, nullptr);
+    // As before the first context: no texture can be made.
+    EXPECT_EQ(R().CreateTexture(CVector2<int>(4, 4), PXF_A8R8G8B8, 0), nullptr);
     R().Shutdown();
     EXPECT_TRUE(velk_test::MessageBoxes().empty());
     // The platform layer's own context still works after all of it.

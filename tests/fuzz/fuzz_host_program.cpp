@@ -64,9 +64,9 @@ constexpr std::size_t kTextures = 4, kBuffers = 4, kDeclarations = 3;
 constexpr int kMaxOperations = 256;
 
 // Checks and host behaviours that a fault of the renderer once failed, each
-// named after its fault. Those still false step around a fault the renderer
-// has today (the corpus holds an input for each, which fails once the switch
-// is turned on): turn one on when the renderer is sound there.
+// named after its fault, all on now that the renderer is sound there (the
+// corpus holds an input for each). Turning one off steps around its fault,
+// to tell apart what a new failing input trips.
 //   the colour cache believes a colour OpenGL does not hold
 constexpr bool kCheckColour = true;
 //   Unlock leaves its own buffer bound in place of the host's index buffer
@@ -76,14 +76,14 @@ constexpr bool kDeleteWhileCurrent = true;
 //   a resource deleted after a new context deletes that context's objects
 constexpr bool kKeepAcrossContexts = true;
 //   a capture larger than the window leaves heap bytes beyond the window
-constexpr bool kCheckBeyondWindow = false;
+constexpr bool kCheckBeyondWindow = true;
 //   a resource whose context is gone, bound or locked, reaches whatever
 //   object of the new context carries its number (or makes an empty one)
 constexpr bool kUseAcrossContexts = true;
 //   GetPixel far outside the window overflows its row arithmetic
-constexpr bool kPixelsAnywhere = false;
+constexpr bool kPixelsAnywhere = true;
 //   CreateTexture with a side above what the driver holds aborts in it
-constexpr bool kHugeTextures = false;
+constexpr bool kHugeTextures = true;
 
 // The count rule of a type, or null for one outside the table.
 const TPrimitiveRule* RuleOf(TPrimitiveType type)

@@ -12,6 +12,9 @@ set(VELK_LINUX_ONLY_TESTS test_plugin)
 # that leave the plug-in reach the host there too, now that every module
 # shares the compiler's runtime DLLs: those cases run.)
 set(VELK_WINDOWS_SKIPPED_CASES
+  # ImageMagick's identify, the independent reader of the capture files, is
+  # a Linux program.
+  *CaptureFiles.AnIndependentReaderSeesTheFrame*
   # Wine keeps the earlier context current after a failed wglMakeCurrent;
   # Windows, and the Linux stand-in with it, leaves none current.
   PlatformContexts.FailedMakeCurrentLeavesNoContextCurrent

@@ -205,7 +205,7 @@ void COGLTexture::Update(const CRectangle& rect)
     const CImage& image = GetData();
     // The image's own format describes its data; one outside the table has
     // no layout OpenGL could read, so nothing is sent.
-    const TPixelFormatInfo* source = FindPixelFormat(image.GetFormat());
+    const TPixelFormatInfo* source = FindRow(kPixelFormats, image.GetFormat());
     if (source == nullptr)
         return;
     const bool compressed = IsCompressedFormat(image.GetFormat());
@@ -261,7 +261,7 @@ ITextureBase* COGLRenderer::CreateTexture(const CVector2<int>& size, TPixelForma
 {
     // A format outside the table has no internal format to allocate: no
     // texture, and no OpenGL call.
-    const TPixelFormatInfo* info = FindPixelFormat(format);
+    const TPixelFormatInfo* info = FindRow(kPixelFormats, format);
     if (info == nullptr)
         return nullptr;
     const int width = size.x;

@@ -7,6 +7,7 @@
 
 #include "host/Types.h"
 #include "platform/GL.h"
+#include "resources/TableLookup.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,14 +41,8 @@ inline constexpr TPixelFormatInfo kPixelFormats[] = {
 };
 static_assert(std::size(kPixelFormats) == PXF_DXTC5 + 1, "one row per pixel format");
 
-// The row of a format, or null for a value outside the enumeration (the test
-// is unsigned, so negative values are outside too). Texture creation refuses
-// such a format, and Update sends nothing for an image in one.
-inline const TPixelFormatInfo* FindPixelFormat(TPixelFormat format)
-{
-    const auto index = static_cast<std::uint32_t>(format);
-    return index < std::size(kPixelFormats) ? &kPixelFormats[index] : nullptr;
-}
+// A format outside the enumeration finds no row (FindRow): texture creation
+// refuses it, and Update sends nothing for an image in one.
 
 // The {format, internal format, type} row of a format; all zero outside the
 // enumeration.

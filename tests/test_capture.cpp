@@ -1,5 +1,6 @@
 // One-pixel read-back and the BMP and PPM capture files, on the driver: the
 // files are compared byte for byte with the frame read back independently.
+#include "support/GLState.h"
 #include "support/RendererFixture.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+using velk_test::Integer;
 
 namespace {
 
@@ -61,12 +64,6 @@ long FirstDifference(const Bytes& a, const Bytes& b)
     return a.size() == b.size() ? -1 : static_cast<long>(n);
 }
 
-GLint Integer(GLenum name)
-{
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
-}
 
 // The BMP a viewer expects: the engine's headers, then bottom-up BGR rows
 // padded with zeros to four bytes. `frame` is RGBA, bottom row first.
@@ -104,7 +101,6 @@ Bytes ExpectedPpm(const Bytes& frame, int width, int height)
     return ppm;
 }
 
-#if !defined(_WIN32)
 // What ImageMagick makes of a file: "width height srgb(...) of the top-left
 // pixel", or an empty string when it cannot read it. (ImageMagick, the
 // independent reader of the files, is there on Linux only.)
@@ -128,7 +124,6 @@ std::string ViewerTopLeft(const Bytes& frame, int width, int height)
     return std::to_string(width) + " " + std::to_string(height) + " srgb(" + std::to_string(p[0]) + "," +
            std::to_string(p[1]) + "," + std::to_string(p[2]) + ")";
 }
-#endif
 
 void WriteJunk(const std::string& path, std::size_t bytes)
 {
@@ -187,9 +182,6 @@ TEST_P(CaptureFiles, BmpIsTheEnginesHeadersThenPaddedRowsBottomUp)
 
     EXPECT_EQ(Integer(GL_PACK_ALIGNMENT), 1);
     EXPECT_EQ(Integer(GL_READ_BUFFER), GL_BACK);
-#if !defined(_WIN32)
-    EXPECT_EQ(Identify(path), ViewerTopLeft(frame, m_width, m_height));
-#endif
 }
 
 TEST_P(CaptureFiles, PpmIsTheP6HeaderThenRowsTopDown)
@@ -215,9 +207,18 @@ TEST_P(CaptureFiles, PpmIsTheP6HeaderThenRowsTopDown)
 
     EXPECT_EQ(Integer(GL_PACK_ALIGNMENT), 1);
     EXPECT_EQ(Integer(GL_READ_BUFFER), GL_BACK);
-#if !defined(_WIN32)
-    EXPECT_EQ(Identify(written), ViewerTopLeft(frame, m_width, m_height));
-#endif
+}
+
+// An independent reader, ImageMagick, sees the frame in both files: their
+// size and their top-left pixel.
+TEST_P(CaptureFiles, AnIndependentReaderSeesTheFrame)
+{
+    const Bytes frame = PaintedFrame();
+    const std::string bmp = Path(".bmp");
+    R().CaptureBmp(bmp.c_str());
+    R().CapturePpm(bmp.c_str());
+    EXPECT_EQ(Identify(bmp), ViewerTopLeft(frame, m_width, m_height));
+    EXPECT_EQ(Identify(Path("Capture.ppm")), ViewerTopLeft(frame, m_width, m_height));
 }
 
 // Rows of width 1 carry 3 pixel bytes and 1 zero byte, width 5 15 and 1,

@@ -1,73 +1,17 @@
 // A capture whose read-back buffer cannot be allocated raises the standard
 // bad-allocation error and leaves no file behind (not even one holding only
 // its headers). The allocation is made to fail by this program's own global
-// operator new, which the loaded plug-in uses too; on Windows, where a
-// program's operator new serves only the program, by the C runtime's malloc
-// under the standard library's operator new that the plug-in calls.
+// allocator (support/RefusingAllocator.h), which the loaded plug-in uses too.
+#include "support/RefusingAllocator.h"
 #include "support/RendererFixture.h"
-
-#ifdef _WIN32
-#  include "platform/windows/TestHooks.h"
-#endif
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string>
 
-namespace {
-// The size of the one allocation to refuse, 0 for none; disarmed once refused.
-std::atomic<std::size_t> g_refusedSize{0};
-#ifdef _WIN32
-void* refuseArmedSize(std::size_t size, void* (*allocate)(std::size_t))
-{
-    std::size_t armed = size;
-    if (size != 0 && g_refusedSize.compare_exchange_strong(armed, 0))
-        return nullptr;
-    return allocate(size);
-}
-#endif
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    std::size_t armed = size;
-    if (size != 0 && g_refusedSize.compare_exchange_strong(armed, 0))
-        throw std::bad_alloc();
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-// Arrays too (a sanitizer's runtime would otherwise serve them itself).
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+using velk_test::g_refusedSize;
 
 namespace {
 
@@ -75,17 +19,13 @@ class CaptureAllocation : public velk_test::RendererTest {
 protected:
     void SetUp() override
     {
-#ifdef _WIN32
-        SetAllocationHook(&refuseArmedSize);
-#endif
+        velk_test::InstallRefusingAllocator();
         RendererTest::SetUp();
     }
     void TearDown() override
     {
         RendererTest::TearDown();
-#ifdef _WIN32
-        SetAllocationHook(nullptr);
-#endif
+        velk_test::RemoveRefusingAllocator();
     }
 };
 

@@ -21,7 +21,7 @@ TEST(PixelFormats, ValuesOutsideTheTableHaveNoRow)
     for (int value : {-1, 9, 10, 255, INT_MAX, INT_MIN}) {
         SCOPED_TRACE(value);
         const auto format = static_cast<TPixelFormat>(value);
-        EXPECT_EQ(FindPixelFormat(format), nullptr);
+        EXPECT_EQ(FindRow(kPixelFormats, format), nullptr);
         const TGLFormat gl = GetGLFormat(format);
         EXPECT_EQ(gl.format, 0u);
         EXPECT_EQ(gl.internalFormat, 0u);

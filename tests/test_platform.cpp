@@ -1,6 +1,7 @@
 // The platform layer's own calls: device contexts, pixel formats, contexts,
 // message boxes and the test hooks.
 #include "platform/GL.h"
+#include "support/GLState.h"
 #include "support/RendererFixture.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <cstring>
 #include <string>
 #include <thread>
+
+using velk_test::Integer;
 
 namespace {
 
@@ -405,13 +408,6 @@ protected:
     bool MakesContext() const override { return false; }
 };
 
-GLint integer(GLenum name)
-{
-    GLint value = -1;
-    glGetIntegerv(name, &value);
-    return value;
-}
-
 } // namespace
 
 // The descriptor the renderer hands to ChoosePixelFormat and SetPixelFormat,
@@ -453,12 +449,12 @@ TEST_F(PlatformRenderer, RendererAsksForItsFixedFormatAndGetsEightBitsPerChannel
     }
 
     // 8 bits of red, green, blue and alpha: not 10-bit colour with 2 of alpha.
-    EXPECT_EQ(integer(GL_RED_BITS), 8);
-    EXPECT_EQ(integer(GL_GREEN_BITS), 8);
-    EXPECT_EQ(integer(GL_BLUE_BITS), 8);
-    EXPECT_EQ(integer(GL_ALPHA_BITS), 8);
-    EXPECT_EQ(integer(GL_DEPTH_BITS), 24);
-    EXPECT_EQ(integer(GL_STENCIL_BITS), 8);
+    EXPECT_EQ(Integer(GL_RED_BITS), 8);
+    EXPECT_EQ(Integer(GL_GREEN_BITS), 8);
+    EXPECT_EQ(Integer(GL_BLUE_BITS), 8);
+    EXPECT_EQ(Integer(GL_ALPHA_BITS), 8);
+    EXPECT_EQ(Integer(GL_DEPTH_BITS), 24);
+    EXPECT_EQ(Integer(GL_STENCIL_BITS), 8);
     // A cleared alpha of 100 reads back as 100.
     R().SetViewport(m_width, m_height);
     R().SetClearColor(10, 20, 30, 100);

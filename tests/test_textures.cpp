@@ -3,6 +3,7 @@
 // clipped, compressed, both mipmap paths).
 #include "resources/OGLTexture.h"
 #include "support/GLProcs.h"
+#include "support/GLState.h"
 #include "support/RendererFixture.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@ using namespace CorvaleNS;
 using velk_test::GLProc;
 using velk_test::RendererTest;
 using Bytes = std::vector<std::uint8_t>;
+
+using velk_test::Integer;
 
 namespace {
 
@@ -55,12 +58,6 @@ bool compressed(TPixelFormat format)
     return facts(format).unitEdge == 4;
 }
 
-GLint integer(GLenum name)
-{
-    GLint value = -1;
-    glGetIntegerv(name, &value);
-    return value;
-}
 
 GLint texParameter(GLenum name)
 {
@@ -151,7 +148,7 @@ public:
     void ExpectKeptAndReset()
     {
         for (const Value& v : kValues) {
-            EXPECT_EQ(integer(v.name), v.value) << "unpack value 0x" << std::hex << v.name;
+            EXPECT_EQ(Integer(v.name), v.value) << "unpack value 0x" << std::hex << v.name;
             glPixelStorei(v.name, v.name == GL_UNPACK_ALIGNMENT ? 4 : 0);
         }
     }
@@ -170,7 +167,7 @@ struct TextureDeleter {
 };
 using Texture = std::unique_ptr<ITextureBase, TextureDeleter>;
 
-class TextureTest : public RendererTest {
+class Textures : public RendererTest {
 protected:
     Texture Create(int width, int height, TPixelFormat format, std::uint32_t flags = 0)
     {
@@ -178,7 +175,7 @@ protected:
     }
 };
 
-class FormatTest : public TextureTest, public testing::WithParamInterface<TPixelFormat> {
+class TextureFormats : public Textures, public testing::WithParamInterface<TPixelFormat> {
 protected:
     void CheckPlainMipmaps(TPixelFormat format);
     void CheckCompressedMipmaps(TPixelFormat format);
@@ -193,7 +190,7 @@ std::string formatName(const testing::TestParamInfo<TPixelFormat>& info)
 
 } // namespace
 
-TEST_P(FormatTest, CreationAllocatesEveryLevel)
+TEST_P(TextureFormats, CreationAllocatesEveryLevel)
 {
     const TPixelFormat format = GetParam();
     struct Case {
@@ -221,7 +218,7 @@ TEST_P(FormatTest, CreationAllocatesEveryLevel)
         Texture texture = Create(c.width, c.height, format, c.flags);
         ASSERT_NE(texture, nullptr);
         EXPECT_NO_GL_ERROR();
-        EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(other));
+        EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(other));
         EXPECT_EQ(texture->GetSize(), CVector2<int>(c.width, c.height));
         EXPECT_EQ(texture->GetFormat(), format);
         EXPECT_EQ(texture->HasMipmaps(), c.levels > 0);
@@ -258,7 +255,7 @@ TEST_P(FormatTest, CreationAllocatesEveryLevel)
     }
 }
 
-TEST_P(FormatTest, WholeUpdateReadsBackByteForByte)
+TEST_P(TextureFormats, WholeUpdateReadsBackByteForByte)
 {
     const TPixelFormat format = GetParam();
     // Odd widths: 5 L8 pixels make a 5-byte row, 5 R8G8B8 ones 15 bytes.
@@ -274,13 +271,13 @@ TEST_P(FormatTest, WholeUpdateReadsBackByteForByte)
         texture->Update(CRectangle(0, 0, size.x, size.y));
         EXPECT_NO_GL_ERROR();
         host.ExpectKeptAndReset();
-        EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), 0);
+        EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), 0);
         EXPECT_EQ(readLevel(nameOf(texture.get()), format), bytesOf(texture->GetData()));
         EXPECT_NO_GL_ERROR();
     }
 }
 
-TEST_P(FormatTest, PartialUpdateChangesOnlyItsRectangle)
+TEST_P(TextureFormats, PartialUpdateChangesOnlyItsRectangle)
 {
     const TPixelFormat format = GetParam();
     const int width = 16, height = 12;
@@ -304,7 +301,7 @@ TEST_P(FormatTest, PartialUpdateChangesOnlyItsRectangle)
         texture->Update(rect);
         EXPECT_NO_GL_ERROR();
         host.ExpectKeptAndReset();
-        EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), 0);
+        EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), 0);
         copyArea(expected, bytesOf(texture->GetData()), format, width, height, rect);
         EXPECT_EQ(readLevel(nameOf(texture.get()), format), expected);
     }
@@ -314,7 +311,7 @@ TEST_P(FormatTest, PartialUpdateChangesOnlyItsRectangle)
 // OpenGL's own generation or the rebuild through GLU. Each 2x2 square of
 // level 0 holds one value, so level 1 is known exactly. 2 pixels wide: an
 // L8 row is 2 bytes, an R8G8B8 one 6.
-void FormatTest::CheckPlainMipmaps(TPixelFormat format)
+void TextureFormats::CheckPlainMipmaps(TPixelFormat format)
 {
     const int width = 2, height = 8;
     const FormatFacts f = facts(format);
@@ -337,7 +334,7 @@ void FormatTest::CheckPlainMipmaps(TPixelFormat format)
         // A one-pixel rectangle: GLU still rebuilds from the whole image.
         texture->Update(driverMipmaps ? CRectangle(0, 0, width, height) : CRectangle(1, 1, 1, 1));
         EXPECT_NO_GL_ERROR();
-        EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), 0);
+        EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), 0);
         EXPECT_EQ(readLevel(nameOf(texture.get()), format, 0), bytesOf(texture->GetData()));
         EXPECT_EQ(readLevel(nameOf(texture.get()), format, 1), level1);
         glBindTexture(GL_TEXTURE_2D, nameOf(texture.get()));
@@ -381,7 +378,7 @@ Bytes decodedLevel(GLuint name, int level)
 // S3TC updates send level 0 only, whatever the flags: with OpenGL
 // generating the levels it rebuilds level 1 from it; without, level 1 keeps
 // what it held (no rebuild through GLU).
-void FormatTest::CheckCompressedMipmaps(TPixelFormat format)
+void TextureFormats::CheckCompressedMipmaps(TPixelFormat format)
 {
     static auto compressedSubImage = GLProc<PFNGLCOMPRESSEDTEXSUBIMAGE2DARBPROC>("glCompressedTexSubImage2DARB");
     for (bool driverMipmaps : {true, false}) {
@@ -414,7 +411,7 @@ void FormatTest::CheckCompressedMipmaps(TPixelFormat format)
     }
 }
 
-TEST_P(FormatTest, BothMipmapPathsFillLevelOne)
+TEST_P(TextureFormats, BothMipmapPathsFillLevelOne)
 {
     if (compressed(GetParam()))
         CheckCompressedMipmaps(GetParam());
@@ -422,9 +419,9 @@ TEST_P(FormatTest, BothMipmapPathsFillLevelOne)
         CheckPlainMipmaps(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(PixelFormats, FormatTest, testing::ValuesIn(kAllFormats), formatName);
+INSTANTIATE_TEST_SUITE_P(PixelFormats, TextureFormats, testing::ValuesIn(kAllFormats), formatName);
 
-TEST_F(TextureTest, ImageOfAnotherFormatIsDescribedByItsOwn)
+TEST_F(Textures, ImageOfAnotherFormatIsDescribedByItsOwn)
 {
     // R8G8B8 data in an A8R8G8B8 texture, by both paths; the rebuild keeps
     // the texture's internal format.
@@ -448,7 +445,7 @@ TEST_F(TextureTest, ImageOfAnotherFormatIsDescribedByItsOwn)
 // Rectangles reaching beyond the texture send only their overlap; S3TC ones
 // are widened to the whole blocks they touch; rectangles that miss send
 // nothing. OpenGL would refuse the unclipped ones whole.
-TEST_F(TextureTest, UpdateClipsTheRectangleToTheTexture)
+TEST_F(Textures, UpdateClipsTheRectangleToTheTexture)
 {
     struct Case {
         TPixelFormat format;
@@ -498,7 +495,7 @@ TEST_F(TextureTest, UpdateClipsTheRectangleToTheTexture)
     }
 }
 
-TEST_F(TextureTest, FormatOutsideTheTableGivesNoTexture)
+TEST_F(Textures, FormatOutsideTheTableGivesNoTexture)
 {
     for (int value : {9, 10, -1, INT_MAX, INT_MIN}) {
         SCOPED_TRACE(value);
@@ -508,7 +505,7 @@ TEST_F(TextureTest, FormatOutsideTheTableGivesNoTexture)
     }
 }
 
-TEST_F(TextureTest, ImageInAFormatOutsideTheTableSendsNothing)
+TEST_F(Textures, ImageInAFormatOutsideTheTableSendsNothing)
 {
     Texture texture = Create(4, 4, PXF_A8R8G8B8);
     ASSERT_NE(texture, nullptr);
@@ -521,7 +518,7 @@ TEST_F(TextureTest, ImageInAFormatOutsideTheTableSendsNothing)
     EXPECT_EQ(readLevel(nameOf(texture.get()), PXF_A8R8G8B8), before);
 }
 
-TEST_F(TextureTest, ImageSmallerThanTheTextureIsNeverReadPastItsEnd)
+TEST_F(Textures, ImageSmallerThanTheTextureIsNeverReadPastItsEnd)
 {
     // The host swapped in a 2x2 image: the part it does not cover arrives as
     // zero bytes, through a cut-out, never by reading beyond its data.
@@ -536,7 +533,7 @@ TEST_F(TextureTest, ImageSmallerThanTheTextureIsNeverReadPastItsEnd)
     EXPECT_EQ(readLevel(nameOf(texture.get()), PXF_L8), expected);
 }
 
-TEST_F(TextureTest, MissingCompressedUploadIsSkipped)
+TEST_F(Textures, MissingCompressedUploadIsSkipped)
 {
     ASSERT_TRUE(RecreateContextWithout({"glCompressedTexSubImage2DARB"}));
     R().DetectCapabilities();
@@ -547,8 +544,8 @@ TEST_F(TextureTest, MissingCompressedUploadIsSkipped)
         texture->Update(CRectangle(0, 0, 8, 8));
         texture->Update(CRectangle(4, 4, 4, 4));
         EXPECT_NO_GL_ERROR();
-        EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), 0);
-        EXPECT_EQ(integer(GL_UNPACK_ALIGNMENT), 4);
+        EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), 0);
+        EXPECT_EQ(Integer(GL_UNPACK_ALIGNMENT), 4);
         // Plain formats are unaffected.
         Texture plain = Create(3, 3, PXF_R8G8B8);
         fillPattern(plain->GetData(), 5);
@@ -565,7 +562,7 @@ TEST_F(TextureTest, MissingCompressedUploadIsSkipped)
 
 // GLU asks OpenGL for its version first; with no context current there is
 // none, and the rebuild must not crash in GLU.
-TEST_F(TextureTest, GluRebuildWithoutACurrentContextDoesNothing)
+TEST_F(Textures, GluRebuildWithoutACurrentContextDoesNothing)
 {
     R().SetCapability(CapGenerateMipmap, false);
     Texture texture = Create(8, 8, PXF_A8R8G8B8, TEXTURE_MIPMAPS);
@@ -585,7 +582,7 @@ TEST_F(TextureTest, GluRebuildWithoutACurrentContextDoesNothing)
 // the end of the image it is given; the plug-in hands it a copy with slack.
 // (The over-read itself shows under memcheck and in the fuzzer; here the
 // rebuild of every plain format at such sizes must work.)
-TEST_F(TextureTest, GluRebuildAtSidesThatAreNotPowersOfTwo)
+TEST_F(Textures, GluRebuildAtSidesThatAreNotPowersOfTwo)
 {
     R().SetCapability(CapGenerateMipmap, false);
     for (TPixelFormat format : {PXF_L8, PXF_A8L8, PXF_A1R5G5B5, PXF_A4R4G4B4, PXF_R8G8B8, PXF_A8R8G8B8}) {
@@ -607,7 +604,7 @@ TEST_F(TextureTest, GluRebuildAtSidesThatAreNotPowersOfTwo)
 // A host that textures two stages creates and updates textures between its
 // SetTexture calls: neither may take a stage's texture away, nor change
 // which unit is active.
-TEST_F(TextureTest, CreateAndUpdateKeepEveryStagesTexture)
+TEST_F(Textures, CreateAndUpdateKeepEveryStagesTexture)
 {
     Texture a = Create(8, 8, PXF_A8R8G8B8);
     Texture lightMap = Create(4, 4, PXF_L8);
@@ -620,11 +617,11 @@ TEST_F(TextureTest, CreateAndUpdateKeepEveryStagesTexture)
 
     auto expectStages = [&](const char* after) {
         SCOPED_TRACE(after);
-        EXPECT_EQ(integer(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE1_ARB);
-        EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(nameOf(lightMap.get())));
+        EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE1_ARB);
+        EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(nameOf(lightMap.get())));
         static auto activeTexture = GLProc<PFNGLACTIVETEXTUREARBPROC>("glActiveTextureARB");
         activeTexture(GL_TEXTURE0_ARB);
-        EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(nameOf(a.get())));
+        EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(nameOf(a.get())));
         activeTexture(GL_TEXTURE1_ARB);
         EXPECT_NO_GL_ERROR();
     };
@@ -650,9 +647,9 @@ TEST_F(TextureTest, CreateAndUpdateKeepEveryStagesTexture)
 // Sides the driver cannot hold give no texture and no OpenGL call (llvmpipe
 // aborts the process inside glTexImage2D on a side of 2^28), nor do
 // negative ones; the largest side it can hold still gives one.
-TEST_F(TextureTest, SidesBeyondTheDriversLimitGiveNoTexture)
+TEST_F(Textures, SidesBeyondTheDriversLimitGiveNoTexture)
 {
-    const int limit = integer(GL_MAX_TEXTURE_SIZE);
+    const int limit = Integer(GL_MAX_TEXTURE_SIZE);
     ASSERT_GT(limit, 0);
     const CVector2<int> sizes[] = {{limit + 1, 1}, {1, limit + 1}, {1 << 28, 1 << 28}, {INT_MAX, 4},
                                    {4, INT_MAX},   {-1, 4},        {4, INT_MIN}};
@@ -664,7 +661,7 @@ TEST_F(TextureTest, SidesBeyondTheDriversLimitGiveNoTexture)
             SCOPED_TRACE(testing::Message() << size.x << "x" << size.y << " flags " << flags);
             EXPECT_EQ(R().CreateTexture(size, PXF_A8R8G8B8, flags), nullptr);
             EXPECT_NO_GL_ERROR();
-            EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(before));
+            EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(before));
         }
     }
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -678,7 +675,7 @@ TEST_F(TextureTest, SidesBeyondTheDriversLimitGiveNoTexture)
 }
 
 // Before the first CreateContext the driver's limit is unknown: no texture.
-class TextureBeforeContext : public TextureTest {
+class TextureBeforeContext : public Textures {
 protected:
     bool MakesContext() const override { return false; }
 };

@@ -1,0 +1,90 @@
+// A global operator new that refuses one allocation of a given size, for the
+// tests of what a failed allocation leaves behind; it also counts what is
+// allocated and not yet freed while counting is on. The loaded plug-in uses
+// this program's operator new on Linux. On Windows a program's operator new
+// serves only the program, so the refusal goes through the C runtime's
+// malloc under the standard library's operator new the plug-in calls (no
+// frees are seen there: the count is Linux's only).
+//
+// Exactly one source file of a test program includes this header: it
+// defines the program's replacement of the global operator new and delete.
+#pragma once
+
+#ifdef _WIN32
+#  include "platform/windows/TestHooks.h"
+#endif
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace velk_test {
+
+// The size of the one allocation to refuse, 0 for none; disarmed once refused.
+inline std::atomic<std::size_t> g_refusedSize{0};
+// Allocations made and not yet freed, counted while g_counting is set.
+inline std::atomic<long> g_live{0};
+inline std::atomic<bool> g_counting{false};
+
+inline bool RefuseNow(std::size_t size)
+{
+    std::size_t armed = size;
+    return size != 0 && g_refusedSize.compare_exchange_strong(armed, 0);
+}
+
+// Installs the refusal where the plug-in's allocations go: nothing more on
+// Linux, the C runtime's hook on Windows. A fixture calls it in SetUp and
+// RemoveRefusingAllocator in TearDown.
+#ifdef _WIN32
+inline void* RefuseArmedSize(std::size_t size, void* (*allocate)(std::size_t))
+{
+    return RefuseNow(size) ? nullptr : allocate(size);
+}
+inline void InstallRefusingAllocator() { SetAllocationHook(&RefuseArmedSize); }
+inline void RemoveRefusingAllocator() { SetAllocationHook(nullptr); }
+#else
+inline void InstallRefusingAllocator() {}
+inline void RemoveRefusingAllocator() {}
+#endif
+
+} // namespace velk_test
+
+void* operator new(std::size_t size)
+{
+    if (velk_test::RefuseNow(size))
+        throw std::bad_alloc();
+    void* p = std::malloc(size ? size : 1);
+    if (p == nullptr)
+        throw std::bad_alloc();
+    if (velk_test::g_counting)
+        ++velk_test::g_live;
+    return p;
+}
+
+// Arrays too (a sanitizer's runtime would otherwise serve them itself).
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+
+void operator delete(void* p) noexcept
+{
+    if (p != nullptr && velk_test::g_counting)
+        --velk_test::g_live;
+    std::free(p);
+}
+
+void operator delete[](void* p) noexcept
+{
+    operator delete(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    operator delete(p);
+}
+
+void operator delete[](void* p, std::size_t) noexcept
+{
+    operator delete(p);
+}

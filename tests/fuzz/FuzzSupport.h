@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 namespace velk_fuzz {
 
@@ -51,5 +53,24 @@ private:
     const std::uint8_t* m_data;
     std::size_t m_left;
 };
+
+// Runs one indexed glBegin draw and checks its out-of-range rule: the
+// exception, with its exact message, exactly when an index is past the
+// vertices (`outside`).
+template <typename Draw>
+void CheckOutOfRange(bool outside, Draw draw)
+{
+    bool thrown = false;
+    try {
+        draw();
+    } catch (const std::out_of_range& e) {
+        thrown = true;
+        if (std::string(e.what()) != "invalid vector<T> subscript")
+            Fail("out_of_range with another message");
+    }
+    if (thrown != outside)
+        Fail(thrown ? "out_of_range without an index past the vertices"
+                    : "no out_of_range for an index past the vertices");
+}
 
 } // namespace velk_fuzz

@@ -645,17 +645,7 @@ private:
         }
         const std::uint32_t bytes = indexCount * 2 + (Bit() ? 1 : 0);   // an odd byte is no index
         outside = outside && RuleOf(type) != nullptr;
-        bool thrown = false;
-        try {
-            draw(type, indices.data(), bytes, vertices);
-        } catch (const std::out_of_range& e) {
-            thrown = true;
-            if (std::string(e.what()) != "invalid vector<T> subscript")
-                velk_fuzz::Fail("out_of_range with another message");
-        }
-        if (thrown != outside)
-            velk_fuzz::Fail(thrown ? "out_of_range without an index past the vertices"
-                                   : "no out_of_range for an index past the vertices");
+        velk_fuzz::CheckOutOfRange(outside, [&] { draw(type, indices.data(), bytes, vertices); });
     }
 
     void ImmediateIndexed()

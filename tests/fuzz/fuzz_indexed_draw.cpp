@@ -34,17 +34,7 @@ void Indexed(Draw draw, TPrimitiveType type, const std::vector<std::uint16_t>& i
     bool outside = false;
     for (std::uint32_t i = 0; FindRow(kPrimitiveRules, type) && i < indexBytes / 2; ++i)
         outside = outside || indices[i] >= vertexCount;
-    bool thrown = false;
-    try {
-        draw(type, indices.data(), indexBytes, vertices);
-    } catch (const std::out_of_range& e) {
-        thrown = true;
-        if (std::string(e.what()) != "invalid vector<T> subscript")
-            velk_fuzz::Fail("out_of_range with another message");
-    }
-    if (thrown != outside)
-        velk_fuzz::Fail(thrown ? "out_of_range without an index past the vertices"
-                               : "no out_of_range for an index past the vertices");
+    velk_fuzz::CheckOutOfRange(outside, [&] { draw(type, indices.data(), indexBytes, vertices); });
     if (!velk_fuzz::NoGLError())
         velk_fuzz::Fail("an OpenGL error after an indexed draw (left inside glBegin?)");
 }

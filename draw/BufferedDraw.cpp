@@ -111,9 +111,9 @@ void COGLRenderer::SetDeclaration(IDeclaration* declaration)
     // SetColor of the colour it last issued unlit would be dropped and the
     // geometry drawn white. Under lighting the cache holds the material,
     // which glColor4f leaves alone.
-    if (!m_colorLit) {
+    if (m_colorLit != COLOR_LIT) {
         m_currentColor = CColor(0xffffffffu);
-        m_colorKnown = true;
+        m_colorLit = COLOR_UNLIT;
     }
     // The one point where client arrays and texturing are switched off; the
     // texture-coordinate array is that of the client-active unit, always 0.

@@ -136,6 +136,8 @@ public:
 private:
     friend struct COGLRendererProbe;
 
+    enum : std::uint8_t { COLOR_UNLIT = 0, COLOR_LIT = 1, COLOR_UNKNOWN = 2 };
+
     // The client arrays a declaration can feed, as bits.
     enum : std::uint8_t {
         ARRAY_VERTEX = 1,
@@ -151,7 +153,11 @@ private:
     void ReleaseArrays(std::uint8_t arrays);
     // A draw with the colour array on leaves OpenGL's current colour
     // undefined: SetColor must issue the next colour whatever it was.
-    void ColorArrayDrawn() { m_colorKnown = false; }
+    void ColorArrayDrawn()
+    {
+        if (m_colorLit == COLOR_UNLIT)
+            m_colorLit = COLOR_UNKNOWN;
+    }
     // A new context (or none): its bindings are empty, its colour white.
     void ResetContextBeliefs();
 
@@ -170,7 +176,12 @@ private:
     std::int32_t m_clearColor[4];
     bool m_lightingEnabled;
     CColor m_currentColor;
-    bool m_colorLit;
+    // Under which lighting state SetColor issued m_currentColor: COLOR_UNLIT
+    // (false) or COLOR_LIT (true), compared with m_lightingEnabled as it is;
+    // COLOR_UNKNOWN, which equals neither, once a draw with the colour array
+    // has left OpenGL's current colour undefined (the material, which such a
+    // draw does not touch, stays known).
+    std::uint8_t m_colorLit;
     bool m_depthTest;
     bool m_culling;
     bool m_lineSmooth;
@@ -180,7 +191,6 @@ private:
     // Beyond the engine's members: what the renderer knows of the context
     // and the host's resources it holds as current.
     std::uint32_t m_contextSerial;
-    bool m_colorKnown;            // false: SetColor's cache says nothing
     IBufferBase* m_indexBuffer;   // the index buffer SetIndexBuffer bound
     GLuint m_indexBufferName;     // its OpenGL name; 0: none to draw from
     GLuint m_arrayBinding;        // GL_ARRAY_BUFFER_ARB as the plug-in left it

@@ -88,8 +88,7 @@ void COGLRenderer::ResetContextBeliefs()
 {
     // A fresh context holds no buffer, no array and opaque white, unlit.
     m_currentColor = CColor(0xffffffffu);
-    m_colorLit = false;
-    m_colorKnown = true;
+    m_colorLit = COLOR_UNLIT;
     m_indexBuffer = nullptr;
     m_indexBufferName = 0;
     m_arrayBinding = 0;

@@ -112,14 +112,14 @@ void COGLRenderer::EnableSmoothShading(bool smooth)
 // diffuse), otherwise the current vertex colour. The cache never claims a
 // colour OpenGL does not hold: a new context starts it at opaque white,
 // SetDeclaration at white, and a draw with the colour array on, after which
-// OpenGL's current colour is undefined, makes it know nothing.
+// OpenGL's current colour is undefined, makes it forget the unlit colour
+// (COLOR_UNKNOWN equals no lighting state, so the test stays one compare).
 void COGLRenderer::SetColor(CColor color)
 {
-    if (!(color != m_currentColor) && m_colorLit == m_lightingEnabled && m_colorKnown)
+    if (!(color != m_currentColor) && m_colorLit == m_lightingEnabled)
         return;
     m_currentColor = color;
-    m_colorLit = m_lightingEnabled;
-    m_colorKnown = true;
+    m_colorLit = m_lightingEnabled ? COLOR_LIT : COLOR_UNLIT;
 
     // Converted here rather than through CColor::ToFloat, a call into the
     // host library: this is the engine's most frequent call.

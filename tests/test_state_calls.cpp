@@ -25,13 +25,14 @@ TEST(StateCalls, NewContextStartsTheCacheAtWhite)
 
 // The user-vertex draw and a buffered draw with a colour array each leave
 // the current colour undefined: the next SetColor goes out, the one after
-// it is cached again.
+// it is cached again. SetDeclaration's white is known again: a SetColor of
+// white after it costs nothing.
 TEST(StateCalls, ColourArrayDrawsMakeTheCacheForget)
 {
     EXPECT_EQ(velk_test::FilterCalls(TraceScenario("set_color_after_colour_arrays"), {"glColor4f", "glDraw"}),
               (Calls{"glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, blob(6))", "glColor4f(1, 0, 0, 1)",
                      "glColor4f(1, 1, 1, 1)", "glColor4f(0, 1, 0, 1)", "glDrawArrays(GL_TRIANGLES, 0, 3)",
-                     "glColor4f(0, 1, 0, 1)"}));
+                     "glColor4f(0, 1, 0, 1)", "glDrawArrays(GL_TRIANGLES, 0, 3)", "glColor4f(1, 1, 1, 1)"}));
 }
 
 TEST(StateCalls, CachedColourGoesOutAgainAsMaterialUnderLighting)

@@ -22,7 +22,7 @@ struct COGLRendererProbe {
     static int ClearColor(const COGLRenderer& r, int i) { return r.m_clearColor[i]; }
     static bool LightingEnabled(const COGLRenderer& r) { return r.m_lightingEnabled; }
     static CColor CurrentColor(const COGLRenderer& r) { return r.m_currentColor; }
-    static bool ColorLit(const COGLRenderer& r) { return r.m_colorLit; }
+    static bool ColorLit(const COGLRenderer& r) { return r.m_colorLit == COGLRenderer::COLOR_LIT; }
     static bool DepthTest(const COGLRenderer& r) { return r.m_depthTest; }
     static bool Culling(const COGLRenderer& r) { return r.m_culling; }
     static bool LineSmooth(const COGLRenderer& r) { return r.m_lineSmooth; }

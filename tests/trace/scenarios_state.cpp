@@ -138,8 +138,10 @@ VELK_SCENARIO(set_color_after_colour_arrays)
     r.DrawPrimitives(PT_TRIANGLE_LIST, 0, 1);
     r.SetColor(CColor(0, 255, 0));
     r.SetColor(CColor(0, 255, 0));
+    r.DrawPrimitives(PT_TRIANGLE_LIST, 0, 1);  // undefined once more
+    r.SetDeclaration(nullptr);                 // white again, and known
+    r.SetColor(CColor(0xffffffffu));
     velk_trace::End();
-    r.SetDeclaration(nullptr);
     delete buffer;
     delete coloured;
 }

@@ -15,6 +15,9 @@ set(VELK_WINDOWS_SKIPPED_CASES
   # ImageMagick's identify, the independent reader of the capture files, is
   # a Linux program.
   *CaptureFiles.AnIndependentReaderSeesTheFrame*
+  # The count of write system calls is Linux's (/proc/self/io); under Wine it
+  # counts Wine's own calls of the process too.
+  CaptureVga.FilesGoOutInLargeWrites
   # Wine keeps the earlier context current after a failed wglMakeCurrent;
   # Windows, and the Linux stand-in with it, leaves none current.
   PlatformContexts.FailedMakeCurrentLeavesNoContextCurrent

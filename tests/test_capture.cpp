@@ -268,8 +268,7 @@ long long WriteCalls()
 // bytes are pinned by the tests above.
 TEST_F(CaptureVga, FilesGoOutInLargeWrites)
 {
-    if (WriteCalls() < 0)
-        GTEST_SKIP() << "this system does not count write calls";
+    ASSERT_GE(WriteCalls(), 0) << "the kernel's count of write calls (/proc/self/io) is not there";
     struct Case {
         bool bmp;
         int width;  // 637: BMP rows padded by one byte

@@ -63,7 +63,6 @@ bool ArrayTakes(TDeclUsage usage, const TDeclTypeInfo& type)
 // the array it pointed (a bit of COGLRenderer's array set), or 0. An element
 // whose type its array cannot take feeds nothing, as a usage above 6 does:
 // the array is neither switched on nor pointed.
-template <std::uint8_t Vertex, std::uint8_t Normal, std::uint8_t Color, std::uint8_t TexCoord>
 std::uint8_t SetArray(const TStreamElement& element, const TDeclTypeInfo& type, GLsizei stride, const void* pointer)
 {
     if (!ArrayTakes(element.usage, type))
@@ -72,16 +71,16 @@ std::uint8_t SetArray(const TStreamElement& element, const TDeclTypeInfo& type, 
     case DECL_USAGE_POSITION:
         glEnableClientState(GL_VERTEX_ARRAY);
         glVertexPointer(type.components, type.glType, stride, pointer);
-        return Vertex;
+        return COGLRenderer::ARRAY_VERTEX;
     case DECL_USAGE_NORMAL:
         // Normals always have three components.
         glEnableClientState(GL_NORMAL_ARRAY);
         glNormalPointer(type.glType, stride, pointer);
-        return Normal;
+        return COGLRenderer::ARRAY_NORMAL;
     case DECL_USAGE_COLOR:
         glEnableClientState(GL_COLOR_ARRAY);
         glColorPointer(type.components, type.glType, stride, pointer);
-        return Color;
+        return COGLRenderer::ARRAY_COLOR;
     case DECL_USAGE_TEXCOORD0:
     case DECL_USAGE_TEXCOORD1:
     case DECL_USAGE_TEXCOORD2:
@@ -95,7 +94,7 @@ std::uint8_t SetArray(const TStreamElement& element, const TDeclTypeInfo& type, 
             ext::glClientActiveTextureARB(GL_TEXTURE0_ARB);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         glTexCoordPointer(type.components, type.glType, stride, pointer);
-        return TexCoord;
+        return COGLRenderer::ARRAY_TEXCOORD;
     default:
         // Other usages feed nothing.
         return 0;
@@ -147,10 +146,10 @@ void COGLRenderer::SetVertexBuffer(std::uint32_t stream, IBufferBase* buffer, st
     const std::uint32_t base = stride * firstVertex;
     for (const TStreamElement& element : *elements) {
         if (const TDeclTypeInfo* type = FindRow(kDeclTypes, element.type)) {
-            const std::uint8_t array = SetArray<ARRAY_VERTEX, ARRAY_NORMAL, ARRAY_COLOR, ARRAY_TEXCOORD>(
-                element, *type, static_cast<GLsizei>(stride), BufferOffset(element.offset + base));
+            const std::uint8_t array =
+                SetArray(element, *type, static_cast<GLsizei>(stride), BufferOffset(element.offset + base));
             if (array != 0)
-                PointArray(array, buffer);
+                PointArray(array, name);
         }
     }
     // Nothing is disabled: the arrays of other streams keep reading from the
@@ -168,7 +167,6 @@ void COGLRenderer::SetIndexBuffer(IBufferBase* buffer, std::uint32_t indexSize)
     m_indexSize = indexSize;
     // Remembered, so that the draws need not ask OpenGL what is bound, and
     // forgotten by the buffer's destructor.
-    m_indexBuffer = buffer;
     m_indexBufferName = name;
 }
 

@@ -182,9 +182,9 @@ void COGLRenderer::DrawIndexedUserVertices(TPrimitiveType type, const std::uint1
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glTexCoordPointer(2, GL_FLOAT, stride, base + offsetof(TVertexPCT, u));
     // No array reads a buffer now (a buffer deleted later stops no draw).
-    PointArray(ARRAY_VERTEX, nullptr);
-    PointArray(ARRAY_COLOR, nullptr);
-    PointArray(ARRAY_TEXCOORD, nullptr);
+    PointArray(ARRAY_VERTEX, 0);
+    PointArray(ARRAY_COLOR, 0);
+    PointArray(ARRAY_TEXCOORD, 0);
 
     // The arrays stay enabled and pointing into the engine's memory until
     // SetDeclaration switches them off.

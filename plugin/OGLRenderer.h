@@ -127,16 +127,13 @@ public:
     static std::uint32_t CurrentContextSerial() { return s_live ? s_live->m_contextSerial : 0; }
     // The host deletes a resource the renderer may hold as current.
     static void ForgetDeclaration(const IDeclaration* declaration);
-    static void ForgetBuffer(const IBufferBase* buffer, GLuint name);
+    // A buffer object deleted by its name (0: one without an object in the
+    // current context, which the renderer holds nothing of).
+    static void ForgetBuffer(GLuint name);
     // Every buffer binding the plug-in makes goes through BindBuffer, so that
     // the renderer knows what each target holds without asking OpenGL.
     static void BindBuffer(GLenum target, GLuint name);
     static GLuint BoundBuffer(GLenum target);
-
-private:
-    friend struct COGLRendererProbe;
-
-    enum : std::uint8_t { COLOR_UNLIT = 0, COLOR_LIT = 1, COLOR_UNKNOWN = 2 };
 
     // The client arrays a declaration can feed, as bits.
     enum : std::uint8_t {
@@ -146,9 +143,15 @@ private:
         ARRAY_TEXCOORD = 8,
         ARRAY_ALL = 15,
     };
-    // One array (a single bit) switched on, reading from `buffer` (null:
-    // from client memory).
-    void PointArray(std::uint8_t array, IBufferBase* buffer);
+
+private:
+    friend struct COGLRendererProbe;
+
+    enum : std::uint8_t { COLOR_UNLIT = 0, COLOR_LIT = 1, COLOR_UNKNOWN = 2 };
+
+    // One array (a single bit) switched on, reading from the buffer object
+    // `buffer` (0: from client memory).
+    void PointArray(std::uint8_t array, GLuint buffer);
     // Arrays switched off: none reads a buffer any more.
     void ReleaseArrays(std::uint8_t arrays);
     // A draw with the colour array on leaves OpenGL's current colour
@@ -191,11 +194,10 @@ private:
     // Beyond the engine's members: what the renderer knows of the context
     // and the host's resources it holds as current.
     std::uint32_t m_contextSerial;
-    IBufferBase* m_indexBuffer;   // the index buffer SetIndexBuffer bound
-    GLuint m_indexBufferName;     // its OpenGL name; 0: none to draw from
+    GLuint m_indexBufferName;     // the index buffer SetIndexBuffer bound; 0: none
     GLuint m_arrayBinding;        // GL_ARRAY_BUFFER_ARB as the plug-in left it
     GLuint m_elementBinding;      // GL_ELEMENT_ARRAY_BUFFER_ARB likewise
-    IBufferBase* m_arraySource[4];  // the buffer each array reads, by bit index
+    GLuint m_arraySource[4];      // the buffer each array reads, by bit index; 0: none
     std::uint8_t m_arraysLost;    // arrays whose buffer the host deleted
     bool m_colorArrayOn;          // the colour array is switched on
     GLint m_maxTextureSize;       // GL_MAX_TEXTURE_SIZE of the context; 0 before one

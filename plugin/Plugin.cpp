@@ -41,11 +41,10 @@ COGLRenderer::COGLRenderer()
       m_polygonOffsetEnabled(false),
       m_contextCreated(false),
       m_contextSerial(0),
-      m_indexBuffer(nullptr),
       m_indexBufferName(0),
       m_arrayBinding(0),
       m_elementBinding(0),
-      m_arraySource{nullptr, nullptr, nullptr, nullptr},
+      m_arraySource{0, 0, 0, 0},
       m_arraysLost(0),
       m_colorArrayOn(false),
       m_maxTextureSize(0)

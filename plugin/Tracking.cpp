@@ -18,27 +18,25 @@ void COGLRenderer::ForgetDeclaration(const IDeclaration* declaration)
         s_live->m_declaration = nullptr;
 }
 
-void COGLRenderer::ForgetBuffer(const IBufferBase* buffer, GLuint name)
+void COGLRenderer::ForgetBuffer(GLuint name)
 {
     COGLRenderer* renderer = s_live;
-    if (renderer == nullptr)
+    if (renderer == nullptr || name == 0)
         return;
-    if (buffer != nullptr && renderer->m_indexBuffer == buffer) {
-        renderer->m_indexBuffer = nullptr;
+    if (renderer->m_indexBufferName == name)
         renderer->m_indexBufferName = 0;
-    }
     // OpenGL unbinds a deleted buffer from every target; an array that read
     // from it would read its offset as an address: the draws refuse until
     // the array is pointed again or switched off.
-    for (std::uint8_t i = 0; i < 4 && buffer != nullptr; ++i) {
-        if (renderer->m_arraySource[i] == buffer) {
-            renderer->m_arraySource[i] = nullptr;
+    for (std::uint8_t i = 0; i < 4; ++i) {
+        if (renderer->m_arraySource[i] == name) {
+            renderer->m_arraySource[i] = 0;
             renderer->m_arraysLost = static_cast<std::uint8_t>(renderer->m_arraysLost | (1u << i));
         }
     }
-    if (name != 0 && renderer->m_arrayBinding == name)
+    if (renderer->m_arrayBinding == name)
         renderer->m_arrayBinding = 0;
-    if (name != 0 && renderer->m_elementBinding == name)
+    if (renderer->m_elementBinding == name)
         renderer->m_elementBinding = 0;
 }
 
@@ -62,7 +60,7 @@ GLuint COGLRenderer::BoundBuffer(GLenum target)
     return target == GL_ARRAY_BUFFER_ARB ? s_live->m_arrayBinding : s_live->m_elementBinding;
 }
 
-void COGLRenderer::PointArray(std::uint8_t array, IBufferBase* buffer)
+void COGLRenderer::PointArray(std::uint8_t array, GLuint buffer)
 {
     for (std::uint8_t i = 0; i < 4; ++i) {
         if (array == (1u << i))
@@ -77,7 +75,7 @@ void COGLRenderer::ReleaseArrays(std::uint8_t arrays)
 {
     for (std::uint8_t i = 0; i < 4; ++i) {
         if (arrays & (1u << i))
-            m_arraySource[i] = nullptr;
+            m_arraySource[i] = 0;
     }
     m_arraysLost = static_cast<std::uint8_t>(m_arraysLost & ~arrays);
     if (arrays & ARRAY_COLOR)
@@ -89,12 +87,11 @@ void COGLRenderer::ResetContextBeliefs()
     // A fresh context holds no buffer, no array and opaque white, unlit.
     m_currentColor = CColor(0xffffffffu);
     m_colorLit = COLOR_UNLIT;
-    m_indexBuffer = nullptr;
     m_indexBufferName = 0;
     m_arrayBinding = 0;
     m_elementBinding = 0;
-    for (IBufferBase*& source : m_arraySource)
-        source = nullptr;
+    for (GLuint& source : m_arraySource)
+        source = 0;
     m_arraysLost = 0;
     m_colorArrayOn = false;
 }

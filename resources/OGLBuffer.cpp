@@ -34,7 +34,7 @@ COGLBuffer<Target>::~COGLBuffer()
     const bool ours = m_glName != 0 && m_contextSerial == COGLRenderer::CurrentContextSerial();
     // The renderer stops reading this buffer (as index buffer or through its
     // arrays) before it goes; its name is forgotten only where it is ours.
-    COGLRenderer::ForgetBuffer(this, ours ? m_glName : 0);
+    COGLRenderer::ForgetBuffer(ours ? m_glName : 0);
     if (ours && ext::HasBufferEntryPoints(ext::BufferOp::Delete))
         ext::glDeleteBuffersARB(1, &m_glName);
 }
@@ -108,7 +108,7 @@ IBufferBase* CreateBuffer(std::uint32_t count, std::uint32_t stride, std::uint32
         // The allocation failure goes to the host; the buffer object does not leak.
         if (name != 0 && ext::HasBufferEntryPoints(ext::BufferOp::Delete)) {
             ext::glDeleteBuffersARB(1, &name);
-            COGLRenderer::ForgetBuffer(nullptr, name);
+            COGLRenderer::ForgetBuffer(name);
         }
         throw;
     }

@@ -115,11 +115,12 @@ bool clipToTexture(const CRectangle& rect, int width, int height, bool blocks, C
         clipped = rect;
         return true;
     }
-    // 64-bit: a rectangle near INT_MAX must not wrap around.
+    // 64-bit (as CRectangle's edges are): a rectangle near INT_MAX must not
+    // wrap around.
     long long left = std::max<long long>(0, rect.Left());
     long long top = std::max<long long>(0, rect.Top());
-    long long right = std::min<long long>(width, static_cast<long long>(rect.Left()) + rect.Width());
-    long long bottom = std::min<long long>(height, static_cast<long long>(rect.Top()) + rect.Height());
+    long long right = std::min<long long>(width, rect.Right());
+    long long bottom = std::min<long long>(height, rect.Bottom());
     if (blocks) {
         left = left / 4 * 4;
         top = top / 4 * 4;
@@ -147,9 +148,8 @@ const void* dataFor(const CImage& image, const CRectangle& area, CImage& cut)
 // Whether area lies wholly on the image, so that OpenGL can read it there.
 bool liesOn(const CImage& image, const CRectangle& area)
 {
-    return area.Left() >= 0 && area.Top() >= 0 &&
-           static_cast<long long>(area.Left()) + area.Width() <= image.GetWidth() &&
-           static_cast<long long>(area.Top()) + area.Height() <= image.GetHeight();
+    return area.Left() >= 0 && area.Top() >= 0 && area.Right() <= image.GetWidth() &&
+           area.Bottom() <= image.GetHeight();
 }
 
 bool isPowerOfTwo(int value)

@@ -421,7 +421,8 @@ TEST_F(HostSequence, ResourcesOutlivingTheirContextDeleteNothingOfTheNextOne)
         EXPECT_TRUE(isBuffer(indexName));
         EXPECT_NO_GL_ERROR();
 
-        // The new context's index buffer still serves its draws.
+        // The new context's own resources are deleted as usual, the index
+        // buffer also while the renderer holds it as current.
         R().SetIndexBuffer(newIndices.get(), 2);
         newTexture.reset();
         newBuffer.reset();

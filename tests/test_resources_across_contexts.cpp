@@ -24,13 +24,18 @@ class ResourcesAcrossContexts : public velk_test::RendererTest {
 protected:
     void TearDown() override
     {
+        DeleteAll();  // before the plug-in goes: their destructors live in it
+        RendererTest::TearDown();
+    }
+
+    void DeleteAll()
+    {
         m_oldBuffer.reset();
         m_oldTexture.reset();
         m_namesake.reset();
         m_used.reset();
         m_namesakeTexture.reset();
         m_usedTexture.reset();
-        RendererTest::TearDown();
     }
 
     // A buffer and a texture made in a first context; then `renew` gives a
@@ -139,12 +144,7 @@ TEST_F(ResourcesAcrossContexts, ActAsResourcesWithoutAnObject)
         EXPECT_NE(texels[0], 0xab) << "the old texture's pixels reached the new context's texture";
         EXPECT_NO_GL_ERROR();
 
-        m_oldBuffer.reset();
-        m_oldTexture.reset();
-        m_namesake.reset();
-        m_used.reset();
-        m_namesakeTexture.reset();
-        m_usedTexture.reset();
+        DeleteAll();
     }
 }
 

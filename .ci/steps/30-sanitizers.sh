@@ -5,7 +5,11 @@
 # preset's:
 #   ASAN_OPTIONS  leaks detected; verify_asan_link_order=0 because the call
 #                 trace tests record the ASan-built scenario program under
-#                 apitrace, whose wrapper is preloaded ahead of the runtime
+#                 apitrace, whose wrapper is preloaded ahead of the runtime;
+#                 intercept_tls_get_addr=0 because LeakSanitizer's tracer
+#                 misreads the dynamic TLS of Mesa's threads on some machines
+#                 and dies at exit ("Tracer caught signal 11"); leaks are
+#                 still found (a leak made on purpose fails the suite)
 #   LSAN_OPTIONS  tests/sanitizers/lsan-mesa.supp keeps out what Mesa, the GL
 #                 dispatch and apitrace leave behind, and nothing of ours;
 #                 use_unaligned=1 sees the pointers held by packed classes

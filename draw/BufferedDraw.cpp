@@ -126,7 +126,11 @@ void COGLRenderer::SetDeclaration(IDeclaration* declaration)
     }
     // Unit 3 stays active.
     ReleaseArrays(ARRAY_ALL);
-    m_declaration = declaration;
+    // Only a declaration of this plug-in is kept: a host's own IDeclaration
+    // (its class is the host's to derive) counts as none, so that
+    // SetVertexBuffer never reads it as ours. The type is compared exactly,
+    // as for buffers.
+    m_declaration = declaration != nullptr && typeid(*declaration) == typeid(COGLDeclaration) ? declaration : nullptr;
 }
 
 void COGLRenderer::SetVertexBuffer(std::uint32_t stream, IBufferBase* buffer, std::uint32_t stride,
@@ -136,8 +140,9 @@ void COGLRenderer::SetVertexBuffer(std::uint32_t stream, IBufferBase* buffer, st
     // been deleted), for a stream above 7, or without a buffer object to point
     // into (unbound, the offsets would be read as client memory addresses):
     // then nothing changes.
-    const auto* declaration = static_cast<const COGLDeclaration*>(m_declaration);
-    const std::vector<TStreamElement>* elements = declaration ? declaration->GetStreamElements(stream) : nullptr;
+    const std::vector<TStreamElement>* elements =
+        m_declaration != nullptr ? static_cast<const COGLDeclaration*>(m_declaration)->GetStreamElements(stream)
+                                 : nullptr;
     const GLuint name = BufferName<GL_ARRAY_BUFFER_ARB>(buffer);
     if (elements == nullptr || name == 0 || !ext::HasBufferEntryPoints(ext::BufferOp::Bind))
         return;

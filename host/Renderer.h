@@ -210,6 +210,7 @@ public:
     // Null lets go of the current declaration, and of the host's memory that
     // DrawIndexedUserVertices left the arrays pointing into. A declaration
     // deleted while current is forgotten (SetVertexBuffer then does nothing).
+    // A declaration that is not the renderer's own counts as null.
     virtual void SetDeclaration(IDeclaration* declaration) = 0;              // 44
     // count is a number of primitives, not of vertices; OpenGL receives for
     // count c: triangle list 3c vertices, strip c + 2, fan c + 1, line list
@@ -271,7 +272,8 @@ public:
     virtual std::uint32_t ConvertColor(const CColor& color) = 0;             // 59
     // Makes stage (0 to 3) active, switches texturing on it on and binds the
     // texture; null switches texturing off there and binds none. The stage
-    // stays active.
+    // stays active. A texture that is not the renderer's own (a class of the
+    // host's) counts as null.
     virtual void SetTexture(int stage, ITextureBase* texture) = 0;           // 60
     // As SetTexture on whatever stage is active: stage is not used.
     virtual void BindTexture(int stage, ITextureBase* texture) = 0;          // 61

@@ -5,17 +5,28 @@
 #include "resources/OGLTexture.h"
 #include "state/StateTables.h"
 
+#include <typeinfo>
 
 namespace CorvaleNS {
 
 namespace {
 
-// Steps shared by SetTexture and BindTexture, on the active unit. A texture
-// whose context is gone counts as none: its number may name another
-// context's texture.
+// The name of a texture of this plug-in while its context lives; 0 for null,
+// for a texture whose context is gone (its number may name another context's
+// texture) and for an object that is not exactly a COGLTexture: a host may
+// derive its own class from ITextureBase, and a cast to ours would read past
+// its object and bind whatever number lies there.
+GLuint LiveTextureName(ITextureBase* texture)
+{
+    if (texture == nullptr || typeid(*texture) != typeid(COGLTexture))
+        return 0;
+    return static_cast<const COGLTexture*>(texture)->GetLiveName();
+}
+
+// Steps shared by SetTexture and BindTexture, on the active unit.
 void bindOnActiveUnit(ITextureBase* texture)
 {
-    const GLuint name = texture != nullptr ? static_cast<COGLTexture*>(texture)->GetLiveName() : 0;
+    const GLuint name = LiveTextureName(texture);
     if (name != 0) {
         glEnable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, name);

@@ -4,6 +4,7 @@
 // before and after: a safe no-op changes nothing that OpenGL holds.
 #include "support/GLProcs.h"
 #include "support/RendererFixture.h"
+#include "support/RendererProbe.h"
 
 #include "resources/OGLDeclaration.h"
 #include "resources/OGLTexture.h"
@@ -443,6 +444,76 @@ TEST_F(BadInput, NullTextureAndDeclarationPointers)
     delete empty;
     delete texture;
     EXPECT_NO_GL_ERROR();
+}
+
+// A host's own texture class (ITextureBase is meant to be derived from). Its
+// own data lie where a COGLTexture keeps its name and context: here a copy of
+// a real texture's, so that a blind cast would bind that texture.
+class HostTexture : public ITextureBase {
+public:
+    explicit HostTexture(const ITextureBase& lookalike)
+        : ITextureBase(CVector2<int>(4, 4), PXF_A8R8G8B8, false, false)
+    {
+        static_assert(sizeof(m_own) == sizeof(COGLTexture) - sizeof(ITextureBase), "the bytes after the base");
+        std::memcpy(m_own, reinterpret_cast<const unsigned char*>(&lookalike) + sizeof(ITextureBase), sizeof(m_own));
+    }
+    void Update(const CRectangle&) override {}
+
+private:
+    unsigned char m_own[sizeof(COGLTexture) - sizeof(ITextureBase)];
+};
+
+// A host's own declaration, shaped like ours: a position in stream 0 that a
+// blind cast would switch the vertex array on for.
+class HostDeclaration : public IDeclaration {
+public:
+    HostDeclaration() { m_streams[0].push_back(TStreamElement{DECL_USAGE_POSITION, DECL_TYPE_FLOAT3, 0}); }
+
+private:
+    std::vector<TStreamElement> m_streams[8];
+};
+
+// Row: a texture or declaration of the host's own class is taken as null by
+// SetTexture, BindTexture and SetDeclaration.
+TEST_F(BadInput, TexturesAndDeclarationsOfTheHostsOwnClassCountAsNull)
+{
+    ITextureBase* texture = R().CreateTexture(CVector2<int>(4, 4), PXF_A8R8G8B8, 0);
+    ASSERT_NE(texture, nullptr);
+    HostTexture foreign(*texture);
+    struct TextureCase {
+        const char* what;
+        std::function<void(IRenderer&, ITextureBase*)> call;
+    };
+    const TextureCase textureCases[] = {
+        {"SetTexture(1)", [](IRenderer& r, ITextureBase* t) { r.SetTexture(1, t); }},
+        {"BindTexture(5) on unit 1", [](IRenderer& r, ITextureBase* t) { r.BindTexture(5, t); }},
+    };
+    for (const TextureCase& c : textureCases) {
+        R().SetTexture(1, texture);  // unit 1 active, textured
+        c.call(R(), &foreign);
+        GLint active = -1;
+        glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
+        EXPECT_EQ(active, GLint(GL_TEXTURE1_ARB)) << c.what;
+        GLint binding = -1;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
+        EXPECT_EQ(binding, 0) << c.what << ": as for null";
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << c.what << ": as for null";
+        EXPECT_NO_GL_ERROR();
+    }
+
+    const TDeclarationElement position{0, DECL_USAGE_POSITION, DECL_TYPE_FLOAT3};
+    IDeclaration* ours = R().CreateDeclaration(&position, 1);
+    IBufferBase* buffer = R().CreateVertexBuffer(4, 12, 0);
+    HostDeclaration hostDeclaration;
+    R().SetDeclaration(ours);
+    R().SetDeclaration(&hostDeclaration);
+    EXPECT_EQ(COGLRendererProbe::Declaration(COGLRendererProbe::Of(R())), nullptr) << "held as none";
+    R().SetVertexBuffer(0, buffer, 12, 0, 0);
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY)) << "no declaration: SetVertexBuffer points nothing";
+    EXPECT_NO_GL_ERROR();
+    delete buffer;
+    delete ours;
+    delete texture;
 }
 
 // --- Indices --------------------------------------------------------------------

@@ -59,45 +59,50 @@ bool ArrayTakes(TDeclUsage usage, const TDeclTypeInfo& type)
     }
 }
 
-// Points one client array at an element of the bound vertex buffer; returns
-// the array it pointed (a bit of COGLRenderer's array set), or 0. An element
-// whose type its array cannot take feeds nothing, as a usage above 6 does:
-// the array is neither switched on nor pointed.
-std::uint8_t SetArray(const TStreamElement& element, const TDeclTypeInfo& type, GLsizei stride, const void* pointer)
+// The client array an element feeds (a bit of COGLRenderer's array set), or 0
+// for none: a usage above 6, or a type its array cannot take. Every set of
+// texture coordinates feeds unit 0, the one unit the engine's buffered meshes
+// are textured through; with several sets in a stream the last one is in
+// effect.
+std::uint8_t ArrayFed(const TStreamElement& element, const TDeclTypeInfo& type)
 {
     if (!ArrayTakes(element.usage, type))
         return 0;
     switch (element.usage) {
     case DECL_USAGE_POSITION:
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glVertexPointer(type.components, type.glType, stride, pointer);
         return COGLRenderer::ARRAY_VERTEX;
     case DECL_USAGE_NORMAL:
-        // Normals always have three components.
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(type.glType, stride, pointer);
         return COGLRenderer::ARRAY_NORMAL;
     case DECL_USAGE_COLOR:
-        glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(type.components, type.glType, stride, pointer);
         return COGLRenderer::ARRAY_COLOR;
     case DECL_USAGE_TEXCOORD0:
     case DECL_USAGE_TEXCOORD1:
     case DECL_USAGE_TEXCOORD2:
     case DECL_USAGE_TEXCOORD3:
-        // Every set of texture coordinates feeds unit 0, the one unit the
-        // engine's buffered meshes are textured through; with several sets
-        // in a stream the last one is in effect.
-        ext::ActiveTexture(0);
-        glEnable(GL_TEXTURE_2D);
-        if (ext::glClientActiveTextureARB)
-            ext::glClientActiveTextureARB(GL_TEXTURE0_ARB);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glTexCoordPointer(type.components, type.glType, stride, pointer);
         return COGLRenderer::ARRAY_TEXCOORD;
     default:
-        // Other usages feed nothing.
         return 0;
+    }
+}
+
+// Points an array already switched on (the texture coordinates on client
+// unit 0) at an element of the bound vertex buffer.
+void PointArrayAt(std::uint8_t array, const TDeclTypeInfo& type, GLsizei stride, const void* pointer)
+{
+    switch (array) {
+    case COGLRenderer::ARRAY_VERTEX:
+        glVertexPointer(type.components, type.glType, stride, pointer);
+        break;
+    case COGLRenderer::ARRAY_NORMAL:
+        // Normals always have three components.
+        glNormalPointer(type.glType, stride, pointer);
+        break;
+    case COGLRenderer::ARRAY_COLOR:
+        glColorPointer(type.components, type.glType, stride, pointer);
+        break;
+    default:
+        glTexCoordPointer(type.components, type.glType, stride, pointer);
+        break;
     }
 }
 
@@ -115,17 +120,14 @@ void COGLRenderer::SetDeclaration(IDeclaration* declaration)
         m_colorLit = COLOR_UNLIT;
     }
     // The one point where client arrays and texturing are switched off; the
-    // texture-coordinate array is that of the client-active unit, always 0.
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    // texture-coordinate array is unit 0's, the one the plug-in feeds,
+    // whichever unit the host left client-active.
+    SwitchArrays(ARRAY_ALL, false);
     for (GLenum unit = 0; unit < 4; ++unit) {
         ext::ActiveTexture(unit);
         glDisable(GL_TEXTURE_2D);
     }
     // Unit 3 stays active.
-    ReleaseArrays(ARRAY_ALL);
     // Only a declaration of this plug-in is kept: a host's own IDeclaration
     // (its class is the host's to derive) counts as none, so that
     // SetVertexBuffer never reads it as ours. The type is compared exactly,
@@ -147,15 +149,27 @@ void COGLRenderer::SetVertexBuffer(std::uint32_t stream, IBufferBase* buffer, st
     if (elements == nullptr || name == 0 || !ext::HasBufferEntryPoints(ext::BufferOp::Bind))
         return;
 
+    // A stride OpenGL refuses (GLsizei holds no more than 2^31 - 1; a driver
+    // of OpenGL 4.4 or later has its own limit) would leave each array with
+    // its earlier pointer, often none (address 0), which a draw would read:
+    // then nothing changes, no array is switched on or pointed, as for a
+    // type OpenGL refuses.
+    if (stride > 0x7fffffffu || (m_maxVertexStride > 0 && stride > static_cast<std::uint32_t>(m_maxVertexStride)))
+        return;
+
     BindBuffer(GL_ARRAY_BUFFER_ARB, name);
     const std::uint32_t base = stride * firstVertex;
     for (const TStreamElement& element : *elements) {
-        if (const TDeclTypeInfo* type = FindRow(kDeclTypes, element.type)) {
-            const std::uint8_t array =
-                SetArray(element, *type, static_cast<GLsizei>(stride), BufferOffset(element.offset + base));
-            if (array != 0)
-                PointArray(array, name);
+        const TDeclTypeInfo* type = FindRow(kDeclTypes, element.type);
+        const std::uint8_t array = type != nullptr ? ArrayFed(element, *type) : 0;
+        if (array == 0)
+            continue;
+        if (array == ARRAY_TEXCOORD) {
+            ext::ActiveTexture(0);
+            glEnable(GL_TEXTURE_2D);
         }
+        SwitchArrays(array, true, name);
+        PointArrayAt(array, *type, static_cast<GLsizei>(stride), BufferOffset(element.offset + base));
     }
     // Nothing is disabled: the arrays of other streams keep reading from the
     // buffers bound when their pointers were set.

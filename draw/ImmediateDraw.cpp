@@ -168,23 +168,20 @@ void COGLRenderer::DrawIndexedUserVertices(TPrimitiveType type, const std::uint1
     const CClientMemoryDraw clientMemory(true);
     // An array this draw does not feed must not read stale pointers: a
     // normal array left on by a declaration is switched off.
-    glDisableClientState(GL_NORMAL_ARRAY);
-    ReleaseArrays(ARRAY_NORMAL);
+    SwitchArrays(ARRAY_NORMAL, false);
 
     // OpenGL reads the engine's interleaved records directly; nothing is copied.
+    // The arrays read client memory now (a buffer deleted later stops no draw).
     const auto* base = reinterpret_cast<const unsigned char*>(vertices);
     const GLsizei stride = sizeof(TVertexPCT);
-    glEnableClientState(GL_VERTEX_ARRAY);
+    SwitchArrays(ARRAY_VERTEX, true);
     glVertexPointer(3, GL_FLOAT, stride, base + offsetof(TVertexPCT, x));
-    glEnableClientState(GL_COLOR_ARRAY);
+    SwitchArrays(ARRAY_COLOR, true);
     glColorPointer(4, GL_UNSIGNED_BYTE, stride, base + offsetof(TVertexPCT, color));
     glEnable(GL_TEXTURE_2D);  // on the unit SetTexture left active
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    // The coordinates are unit 0's, whichever unit the host left client-active.
+    SwitchArrays(ARRAY_TEXCOORD, true);
     glTexCoordPointer(2, GL_FLOAT, stride, base + offsetof(TVertexPCT, u));
-    // No array reads a buffer now (a buffer deleted later stops no draw).
-    PointArray(ARRAY_VERTEX, 0);
-    PointArray(ARRAY_COLOR, 0);
-    PointArray(ARRAY_TEXCOORD, 0);
 
     // The arrays stay enabled and pointing into the engine's memory until
     // SetDeclaration switches them off.
@@ -202,17 +199,15 @@ void COGLRenderer::DrawPositionsNormalsArrays(TPrimitiveType type, const std::ve
     const bool normals = !IsLineType(type);
     // Arrays this draw does not feed must not read stale pointers (those of
     // DrawIndexedUserVertices point into memory the host may have freed).
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    SwitchArrays(ARRAY_COLOR | ARRAY_TEXCOORD, false);
     if (!normals)
-        glDisableClientState(GL_NORMAL_ARRAY);
-    ReleaseArrays(normals ? ARRAY_COLOR | ARRAY_TEXCOORD : ARRAY_COLOR | ARRAY_TEXCOORD | ARRAY_NORMAL);
+        SwitchArrays(ARRAY_NORMAL, false);
     const std::size_t n = vertices.size();
     // Not zero-filled: every element is written below before OpenGL reads it.
     const std::unique_ptr<float[]> positions(new float[3 * n]);
     const std::unique_ptr<float[]> normalData(normals ? new float[3 * n] : nullptr);
 
-    glEnableClientState(GL_VERTEX_ARRAY);
+    SwitchArrays(ARRAY_VERTEX, true);
     for (std::size_t i = 0; i < n; ++i) {
         const TVertexPN& v = vertices[i];
         positions[3 * i] = v.x;
@@ -225,7 +220,7 @@ void COGLRenderer::DrawPositionsNormalsArrays(TPrimitiveType type, const std::ve
         }
     }
     if (normals) {
-        glEnableClientState(GL_NORMAL_ARRAY);
+        SwitchArrays(ARRAY_NORMAL, true);
         glNormalPointer(GL_FLOAT, 0, normalData.get());
     }
     glVertexPointer(3, GL_FLOAT, 0, positions.get());
@@ -235,10 +230,7 @@ void COGLRenderer::DrawPositionsNormalsArrays(TPrimitiveType type, const std::ve
         glDrawArrays(rule->mode, 0, static_cast<GLsizei>(n));
 
     // The copies die with this call, so no array may keep pointing at them.
-    glDisableClientState(GL_VERTEX_ARRAY);
-    if (normals)
-        glDisableClientState(GL_NORMAL_ARRAY);
-    ReleaseArrays(ARRAY_VERTEX | ARRAY_NORMAL);
+    SwitchArrays(normals ? ARRAY_VERTEX | ARRAY_NORMAL : ARRAY_VERTEX, false);
 }
 
 } // namespace CorvaleNS

@@ -192,7 +192,9 @@ public:
     // declaration does not give it), firstVertex moves every array by
     // firstVertex * stride bytes; the fifth argument is not used. Nothing
     // changes without a current declaration, for a null buffer, a stream
-    // above 7 or a buffer that is not the renderer's own. A vertex buffer
+    // above 7, a buffer that is not the renderer's own, or a stride OpenGL
+    // refuses (2^31 or more, or above the driver's
+    // GL_MAX_VERTEX_ATTRIB_STRIDE where it has one). A vertex buffer
     // deleted while its arrays point into it is forgotten: buffered draws
     // then draw nothing until SetVertexBuffer or SetDeclaration.
     virtual void SetVertexBuffer(std::uint32_t stream, IBufferBase* buffer, std::uint32_t stride,

@@ -149,11 +149,14 @@ private:
 
     enum : std::uint8_t { COLOR_UNLIT = 0, COLOR_LIT = 1, COLOR_UNKNOWN = 2 };
 
-    // One array (a single bit) switched on, reading from the buffer object
-    // `buffer` (0: from client memory).
-    void PointArray(std::uint8_t array, GLuint buffer);
-    // Arrays switched off: none reads a buffer any more.
-    void ReleaseArrays(std::uint8_t arrays);
+    // The one way a client array is switched on or off: each array of the set
+    // (bits, in the order vertex, normal, colour, texture coordinates) is
+    // switched, the texture coordinates on client unit 0 (the one unit the
+    // plug-in feeds) whatever unit the host left client-active, and recorded:
+    // on, reading from the buffer object `buffer` (0: from client memory);
+    // off, reading nothing. Client unit 0 stays selected, so that a pointer
+    // call right after reaches the array just switched on.
+    void SwitchArrays(std::uint8_t arrays, bool on, GLuint buffer = 0);
     // A draw with the colour array on leaves OpenGL's current colour
     // undefined: SetColor must issue the next colour whatever it was.
     void ColorArrayDrawn()
@@ -201,6 +204,7 @@ private:
     std::uint8_t m_arraysLost;    // arrays whose buffer the host deleted
     bool m_colorArrayOn;          // the colour array is switched on
     GLint m_maxTextureSize;       // GL_MAX_TEXTURE_SIZE of the context; 0 before one
+    GLint m_maxVertexStride;      // GL_MAX_VERTEX_ATTRIB_STRIDE where the driver has one; 0: no limit known
 };
 
 #pragma pack(pop)

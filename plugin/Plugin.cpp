@@ -47,7 +47,8 @@ COGLRenderer::COGLRenderer()
       m_arraySource{0, 0, 0, 0},
       m_arraysLost(0),
       m_colorArrayOn(false),
-      m_maxTextureSize(0)
+      m_maxTextureSize(0),
+      m_maxVertexStride(0)
 {
     // The one renderer of the process; the resources reach it through Live().
     s_live = this;

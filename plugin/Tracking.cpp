@@ -6,9 +6,36 @@
 #include "context/Extensions.h"
 #include "plugin/OGLRenderer.h"
 
+#include <cstdio>
+
 namespace CorvaleNS {
 
 COGLRenderer* COGLRenderer::s_live = nullptr;
+
+#ifndef GL_MAX_VERTEX_ATTRIB_STRIDE
+#define GL_MAX_VERTEX_ATTRIB_STRIDE 0x82E5
+#endif
+
+namespace {
+
+// GL_MAX_VERTEX_ATTRIB_STRIDE of the current context, which OpenGL has from
+// 4.4 on; 0 before (asking an older driver would only queue an error for the
+// host) and without a context.
+GLint VertexStrideLimit()
+{
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0;
+    int minor = 0;
+    if (version == nullptr || std::sscanf(version, "%d.%d", &major, &minor) != 2)
+        return 0;
+    if (major < 4 || (major == 4 && minor < 4))
+        return 0;
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_VERTEX_ATTRIB_STRIDE, &limit);
+    return limit > 0 ? limit : 0;
+}
+
+} // namespace
 
 void COGLRenderer::ForgetDeclaration(const IDeclaration* declaration)
 {
@@ -60,26 +87,28 @@ GLuint COGLRenderer::BoundBuffer(GLenum target)
     return target == GL_ARRAY_BUFFER_ARB ? s_live->m_arrayBinding : s_live->m_elementBinding;
 }
 
-void COGLRenderer::PointArray(std::uint8_t array, GLuint buffer)
+void COGLRenderer::SwitchArrays(std::uint8_t arrays, bool on, GLuint buffer)
 {
+    static constexpr GLenum kArrays[4] = {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY, GL_TEXTURE_COORD_ARRAY};
     for (std::uint8_t i = 0; i < 4; ++i) {
-        if (array == (1u << i))
-            m_arraySource[i] = buffer;
+        const auto array = static_cast<std::uint8_t>(1u << i);
+        if ((arrays & array) == 0)
+            continue;
+        // The texture-coordinate array is one per client unit: the host may
+        // have left another unit client-active, whose array would then be
+        // switched (and pointed) in unit 0's place, and unit 0's left as it was.
+        if (array == ARRAY_TEXCOORD && ext::glClientActiveTextureARB)
+            ext::glClientActiveTextureARB(GL_TEXTURE0_ARB);
+        if (on)
+            glEnableClientState(kArrays[i]);
+        else
+            glDisableClientState(kArrays[i]);
+        m_arraySource[i] = on ? buffer : 0;
     }
-    m_arraysLost = static_cast<std::uint8_t>(m_arraysLost & ~array);
-    if (array == ARRAY_COLOR)
-        m_colorArrayOn = true;
-}
-
-void COGLRenderer::ReleaseArrays(std::uint8_t arrays)
-{
-    for (std::uint8_t i = 0; i < 4; ++i) {
-        if (arrays & (1u << i))
-            m_arraySource[i] = 0;
-    }
+    // Pointed again or switched off: no array of the set reads a deleted buffer.
     m_arraysLost = static_cast<std::uint8_t>(m_arraysLost & ~arrays);
     if (arrays & ARRAY_COLOR)
-        m_colorArrayOn = false;
+        m_colorArrayOn = on;
 }
 
 void COGLRenderer::ResetContextBeliefs()
@@ -94,6 +123,7 @@ void COGLRenderer::ResetContextBeliefs()
         source = 0;
     m_arraysLost = 0;
     m_colorArrayOn = false;
+    m_maxVertexStride = VertexStrideLimit();
 }
 
 } // namespace CorvaleNS

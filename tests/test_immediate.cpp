@@ -440,6 +440,66 @@ TEST_F(ImmediateDraw, UserVerticesLeaveTheirArraysPointingAtHostMemory)
     DeleteBuffer(foreign);
 }
 
+// Which client units have their texture-coordinate array switched on (bit n:
+// unit n, of 0 to 3), asked without changing the client unit the host left.
+unsigned TexCoordArraysOn()
+{
+    static auto clientActive = velk_test::GLProc<PFNGLCLIENTACTIVETEXTUREARBPROC>("glClientActiveTextureARB");
+    const GLint found = Integer(GL_CLIENT_ACTIVE_TEXTURE_ARB);
+    unsigned on = 0;
+    for (unsigned unit = 0; unit < 4; ++unit) {
+        clientActive(GL_TEXTURE0_ARB + unit);
+        if (glIsEnabled(GL_TEXTURE_COORD_ARRAY))
+            on |= 1u << unit;
+    }
+    clientActive(static_cast<GLenum>(found));
+    return on;
+}
+
+// The plug-in feeds texture coordinates to client unit 0 only, and switches
+// unit 0's array whatever client unit the host left active: a host that left
+// unit 1 client-active gets the state a tidy host gets, its user-vertex
+// coordinates on unit 0 and SetDeclaration(nullptr) letting go of them.
+TEST_F(ImmediateDraw, TexCoordArraysAreUnitZerosWhateverClientUnitTheHostLeftActive)
+{
+    static auto clientActive = velk_test::GLProc<PFNGLCLIENTACTIVETEXTUREARBPROC>("glClientActiveTextureARB");
+    const std::vector<Point> quad = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    const auto vertices = ToPCT(quad, PackedColor(kDrawn));
+    const std::uint16_t indices[] = {0, 1, 2, 3};
+    const auto userDraw = [&](IRenderer& r) { r.DrawIndexedUserVertices(PT_QUAD_LIST, indices, 2, vertices.data()); };
+    struct Case {
+        const char* what;
+        std::function<void(IRenderer&)> call;
+        unsigned arraysOn;  // texture-coordinate arrays on afterwards, by unit
+    };
+    const Case cases[] = {
+        {"DrawIndexedUserVertices", userDraw, 1u},
+        {"SetDeclaration(nullptr)", [](IRenderer& r) { r.SetDeclaration(nullptr); }, 0u},
+        {"DrawPositionsNormalsArrays",
+         [](IRenderer& r) { r.DrawPositionsNormalsArrays(PT_TRIANGLE_LIST, ToPN(Shapes()[0].points, 0, 0, 1)); }, 0u},
+    };
+    for (const GLenum hostUnit : {GLenum(GL_TEXTURE0_ARB), GLenum(GL_TEXTURE1_ARB)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << ", client unit " << (hostUnit - GL_TEXTURE0_ARB)
+                                            << " left active by the host");
+            // The user-vertex draw's arrays, switched on by a tidy host first.
+            userDraw(R());
+            clientActive(hostUnit);
+            c.call(R());
+            EXPECT_NO_GL_ERROR();
+            EXPECT_EQ(TexCoordArraysOn(), c.arraysOn);
+            if (c.arraysOn != 0) {
+                clientActive(GL_TEXTURE0_ARB);
+                EXPECT_EQ(Pointer(GL_TEXTURE_COORD_ARRAY_POINTER), &vertices[0].u);
+                EXPECT_EQ(PixelAt(32, 24), kDrawn);
+            }
+            R().SetDeclaration(nullptr);
+            clientActive(GL_TEXTURE0_ARB);
+            SwitchArraysOff();
+        }
+    }
+}
+
 // A type above 7 sets the arrays up and draws nothing; a count of 0 does
 // nothing at all. (Its primitive count would wrap to 0xFFFFFFFF, which the
 // count rules turn into a vertex count of zero or below zero, an OpenGL error

@@ -29,6 +29,8 @@ struct COGLRendererProbe {
     static bool PolygonOffsetEnabled(const COGLRenderer& r) { return r.m_polygonOffsetEnabled; }
     static bool ContextCreated(const COGLRenderer& r) { return r.m_contextCreated; }
     static bool HasCapabilityEntry(const COGLRenderer& r, TCapability c) { return r.m_capabilities.count(c) != 0; }
+    static GLint MaxVertexStride(const COGLRenderer& r) { return r.m_maxVertexStride; }
+    static void SetMaxVertexStride(COGLRenderer& r, GLint limit) { r.m_maxVertexStride = limit; }
     static std::size_t CapabilityCount(const COGLRenderer& r) { return r.m_capabilities.size(); }
 };
 

@@ -434,3 +434,105 @@ TEST_F(HostSequence, ResourcesOutlivingTheirContextDeleteNothingOfTheNextOne)
 }
 
 } // namespace
+
+// --- A client unit the host leaves active ------------------------------------------
+
+namespace {
+
+// A texture of two texels, left and right, as BGRA bytes.
+std::unique_ptr<ITextureBase> TwoTexels(IRenderer& r, std::array<std::uint8_t, 8> bgra)
+{
+    std::unique_ptr<ITextureBase> texture(r.CreateTexture({2, 1}, PXF_A8R8G8B8, 0));
+    if (texture != nullptr) {
+        std::memcpy(texture->GetData().GetData(), bgra.data(), bgra.size());
+        texture->Update(CRectangle(0, 0, 2, 1));
+    }
+    return texture;
+}
+
+} // namespace
+
+// A host whose own multitexture code leaves client unit 1 active gets the
+// pictures a tidy host gets: the user-vertex coordinates reach unit 0,
+// SetDeclaration(nullptr) lets go of the host's memory, and a later buffered
+// draw with a light map on unit 1 reads none of that memory once freed (the
+// valgrind step reads it as an invalid read otherwise).
+TEST_F(HostSequence, AClientUnitTheHostLeftActiveChangesNoPicture)
+{
+    static auto clientActive = velk_test::GLProc<PFNGLCLIENTACTIVETEXTUREARBPROC>("glClientActiveTextureARB");
+    enum : unsigned { BEFORE_USER_DRAW = 1, BEFORE_RELEASE = 2, BEFORE_BUFFERED_DRAW = 4 };
+    struct Case {
+        const char* what;
+        unsigned unitOneBefore;  // the points at which the host selects client unit 1
+    };
+    const Case cases[] = {
+        {"a tidy host", 0},
+        {"unit 1 before the user-vertex draw", BEFORE_USER_DRAW},
+        {"unit 1 before SetDeclaration(nullptr)", BEFORE_RELEASE},
+        {"unit 1 before the buffered draw", BEFORE_BUFFERED_DRAW},
+        {"unit 1 throughout", BEFORE_USER_DRAW | BEFORE_RELEASE | BEFORE_BUFFERED_DRAW},
+    };
+    const auto base = TwoTexels(R(), {0, 0, 255, 255, 255, 0, 0, 255});        // red | blue
+    const auto lightMap = TwoTexels(R(), {255, 255, 255, 255, 64, 64, 64, 255});  // white | dark
+    ASSERT_NE(base, nullptr);
+    ASSERT_NE(lightMap, nullptr);
+    const std::vector<Position> quad = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    IBufferBase* quadBuffer = Vertices(quad);
+    IDeclaration* positions = PositionDeclaration();
+
+    std::vector<std::uint8_t> tidyUser;
+    std::vector<std::uint8_t> tidyBuffered;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto hostSelectsUnitOne = [&](unsigned point) {
+            if (c.unitOneBefore & point)
+                clientActive(GL_TEXTURE1_ARB);
+        };
+        // The user-vertex draw, from memory the host frees afterwards.
+        R().Clear();
+        R().SetTexture(1, nullptr);
+        R().SetTexture(0, base.get());
+        auto vertices = std::make_unique<std::vector<TVertexPCT>>();
+        const float u[4] = {0, 1, 1, 0};
+        for (std::size_t i = 0; i < quad.size(); ++i)
+            vertices->push_back({quad[i].x, quad[i].y, 0, 0xffffffffu, u[i], 0});
+        const std::uint16_t indices[] = {0, 1, 2, 3};
+        hostSelectsUnitOne(BEFORE_USER_DRAW);
+        R().DrawIndexedUserVertices(PT_QUAD_LIST, indices, 2, vertices->data());
+        const std::vector<std::uint8_t> user = velk_test::ReadPixels(m_width, m_height);
+        hostSelectsUnitOne(BEFORE_RELEASE);
+        R().SetDeclaration(nullptr);
+        vertices.reset();
+        for (GLenum unit = 0; unit < 4; ++unit) {
+            clientActive(GL_TEXTURE0_ARB + unit);
+            EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY)) << "unit " << unit << " still reads the host's memory";
+        }
+
+        // A buffered draw of positions only, base texture and light map.
+        R().Clear();
+        R().SetDeclaration(positions);
+        R().SetVertexBuffer(0, quadBuffer, sizeof(Position), 0, 0);
+        R().SetTexture(0, base.get());
+        R().SetTexture(1, lightMap.get());
+        hostSelectsUnitOne(BEFORE_BUFFERED_DRAW);
+        R().DrawPrimitives(PT_QUAD_LIST, 0, 1);
+        const std::vector<std::uint8_t> buffered = velk_test::ReadPixels(m_width, m_height);
+        EXPECT_NO_GL_ERROR();
+        R().SetTexture(1, nullptr);
+        R().SetDeclaration(nullptr);
+        clientActive(GL_TEXTURE0_ARB);
+
+        if (c.unitOneBefore == 0) {
+            // The tidy host's pictures: the base texture across the quad.
+            tidyUser = user;
+            tidyBuffered = buffered;
+            const auto at = [&](int x) { return Rgb{user[4 * (24 * m_width + x)], user[4 * (24 * m_width + x) + 1],
+                                                    user[4 * (24 * m_width + x) + 2]}; };
+            EXPECT_EQ(at(1), (Rgb{255, 0, 0})) << "red on the left";
+            EXPECT_EQ(at(m_width - 2), (Rgb{0, 0, 255})) << "blue on the right";
+        } else {
+            EXPECT_TRUE(user == tidyUser) << "the user-vertex picture differs from the tidy host's";
+            EXPECT_TRUE(buffered == tidyBuffered) << "the buffered picture differs from the tidy host's";
+        }
+    }
+}

@@ -311,7 +311,12 @@ public:
     // bytes each), contents undefined until locked and written. usage is
     // not used: every buffer is static-draw. Leaves the new buffer bound to
     // the array target. Fill it with Lock and Unlock. May throw
-    // std::bad_alloc.
+    // std::bad_alloc. count * stride is computed in 64 bits; a size the
+    // platform cannot pass to OpenGL (above 2^31 - 1 bytes in the 32-bit
+    // DLL, 2^63 - 1 in a 64-bit build) or that the driver cannot allocate
+    // gives a buffer without a store: GetCount() as asked, Lock gives null,
+    // SetVertexBuffer and SetIndexBuffer take it as no buffer (a draw set up
+    // from it draws nothing), and the bindings stay as they were.
     virtual IBufferBase* CreateVertexBuffer(std::uint32_t count, std::uint32_t stride,
                                             std::uint32_t usage) = 0;        // 67
     // The same; stride is the index size the host will give SetIndexBuffer.

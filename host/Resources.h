@@ -73,7 +73,9 @@ protected:
     CImage m_data;
 };
 
-// A vertex or index buffer: a buffer object of count * stride bytes.
+// A vertex or index buffer: a buffer object of count * stride bytes, or none
+// at all when that size cannot be had (see CreateVertexBuffer): then Lock
+// gives null.
 class CORVALE_API IBufferBase {
 public:
     virtual ~IBufferBase();

@@ -122,6 +122,80 @@ TEST_F(BufferObjects, CreationSizeUsageAndBindings)
     }
 }
 
+// count x stride is computed in 64 bits. A store the platform cannot pass to
+// OpenGL (above what GLsizeiptrARB holds: 2^31 - 1 in the 32-bit DLL) or the
+// driver cannot allocate is no store at all: Lock gives null, the buffer
+// feeds no array and no indices, and the bindings stay as they were. A driver
+// that does allocate such a store gives it whole. Never a smaller store that
+// the count claims more of (the 32-bit product of 134217729 x 32 is 32).
+TEST_F(BufferObjects, SizesPast32BitsGiveAWholeStoreOrNone)
+{
+    struct Case {
+        Kind kind;
+        std::uint32_t count, stride;
+    };
+    const Case cases[] = {
+        {VERTEX, 134217729u, 32},         // 4 GiB + 32
+        {INDEX, 134217729u, 32},
+        {VERTEX, 0x10000u, 0x10000u},     // 4 GiB: 0 in 32 bits
+        {INDEX, 0x40000000u, 4},
+        {VERTEX, 0xffffffffu, 0xffffffffu},  // past what a 64-bit GLsizeiptrARB holds
+        {INDEX, 0xffffffffu, 0xffffffffu},
+    };
+    const TDeclarationElement position{0, DECL_USAGE_POSITION, DECL_TYPE_FLOAT3};
+    std::unique_ptr<IDeclaration> declaration(R().CreateDeclaration(&position, 1));
+    R().SetViewport(m_width, m_height);
+    R().SetClearColor(0, 0, 255, 255);
+    for (const Case& c : cases) {
+        const std::uint64_t bytes = std::uint64_t(c.count) * c.stride;
+        SCOPED_TRACE(std::string(NameOf(c.kind)) + " count " + std::to_string(c.count) + " stride " +
+                     std::to_string(c.stride) + ": " + std::to_string(bytes) + " bytes");
+        // Bindings the plug-in made before: a buffer without a store keeps them.
+        auto before = Create(VERTEX, 4, 12);
+        auto indices = Create(INDEX, 3, 2);
+        R().SetIndexBuffer(indices.get(), 2);
+        const GLint arrayBefore = Binding(GL_ARRAY_BUFFER_ARB);
+        const GLint elementBefore = Binding(GL_ELEMENT_ARRAY_BUFFER_ARB);
+        velk_test::DrainGLErrors();
+
+        auto buffer = Create(c.kind, c.count, c.stride);
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(buffer->GetCount(), c.count);
+        // The driver may say it is out of memory; nothing else goes wrong.
+        for (const GLenum error : velk_test::DrainGLErrors())
+            EXPECT_EQ(error, GLenum(GL_OUT_OF_MEMORY));
+        void* store = buffer->Lock(0, 0, LOCK_WRITE_ONLY);
+        EXPECT_NO_GL_ERROR();
+        if (store != nullptr) {
+            // A driver that allocates it gives it whole.
+            static auto size64 = GLProc<void(APIENTRY*)(GLenum, GLenum, GLint64*)>("glGetBufferParameteri64v");
+            GLint64 size = -1;
+            size64(TargetOf(c.kind), GL_BUFFER_SIZE_ARB, &size);
+            EXPECT_EQ(static_cast<std::uint64_t>(size), bytes) << "a store smaller than count x stride";
+            buffer->Unlock();
+            continue;
+        }
+        EXPECT_EQ(GLNameOf(c.kind, buffer.get()), 0u) << "no store, no object";
+        EXPECT_EQ(Binding(GL_ARRAY_BUFFER_ARB), arrayBefore);
+        EXPECT_EQ(Binding(GL_ELEMENT_ARRAY_BUFFER_ARB), elementBefore);
+        // A draw set up from it draws nothing: no array reads it, no index.
+        R().SetDeclaration(declaration.get());
+        R().SetVertexBuffer(0, buffer.get(), 12, 0, 0);
+        R().SetIndexBuffer(buffer.get(), 4);
+        EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+        EXPECT_EQ(Binding(GL_ELEMENT_ARRAY_BUFFER_ARB), elementBefore);
+        R().Clear();
+        R().DrawPrimitives(PT_TRIANGLE_LIST, 0, 1);
+        EXPECT_NO_GL_ERROR();
+        const auto centre = velk_test::ReadPixel(m_width / 2, m_height / 2);
+        EXPECT_EQ(centre[2], 255) << "nothing drawn over the clear colour";
+        EXPECT_EQ(centre[0], 0) << "nothing drawn over the clear colour";
+        buffer.reset();
+        EXPECT_NO_GL_ERROR();
+    }
+    R().SetDeclaration(nullptr);
+}
+
 TEST_F(BufferObjects, LockWritesAtTheOffsetOfTheWholeMappedStore)
 {
     for (Kind kind : {VERTEX, INDEX}) {

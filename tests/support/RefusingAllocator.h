@@ -26,10 +26,30 @@ inline std::atomic<std::size_t> g_refusedSize{0};
 inline std::atomic<long> g_live{0};
 inline std::atomic<bool> g_counting{false};
 
+// Refusal by turn, for a sweep that refuses each allocation of a call in
+// turn: while g_refusedTurn is n > 0, each allocation that g_countsAllocation
+// admits (every one when it is null) counts down, and the n-th is refused;
+// the count stays at 0 or below afterwards, so a count still above 0 when
+// the call returns says it made fewer than n allocations.
+inline std::atomic<long> g_refusedTurn{0};
+inline std::atomic<bool (*)()> g_countsAllocation{nullptr};
+
+inline bool RefuseInTurn()
+{
+    if (g_refusedTurn.load() <= 0)
+        return false;
+    bool (*counts)() = g_countsAllocation.load();
+    if (counts != nullptr && !counts())
+        return false;
+    return g_refusedTurn.fetch_sub(1) == 1;
+}
+
 inline bool RefuseNow(std::size_t size)
 {
     std::size_t armed = size;
-    return size != 0 && g_refusedSize.compare_exchange_strong(armed, 0);
+    if (size != 0 && g_refusedSize.compare_exchange_strong(armed, 0))
+        return true;
+    return RefuseInTurn();
 }
 
 // Installs the refusal where the plug-in's allocations go: nothing more on

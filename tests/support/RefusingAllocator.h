@@ -108,3 +108,29 @@ void operator delete[](void* p, std::size_t) noexcept
 {
     operator delete(p);
 }
+
+// The nothrow forms too: memory they give is freed by the operator delete
+// above, so it must come from the same malloc (the driver's JIT uses them;
+// a sanitizer's own would report a mismatch). They refuse nothing.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    void* p = std::malloc(size ? size : 1);
+    if (p != nullptr && velk_test::g_counting)
+        ++velk_test::g_live;
+    return p;
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, tag);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    operator delete(p);
+}
+
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    operator delete(p);
+}

@@ -35,28 +35,57 @@ namespace {
 std::uint32_t s_contextsMade = 0;
 } // namespace
 
+// All or nothing against std::bad_alloc. What can throw (the platform's
+// calls, the copy of the extension text, the capability entries that
+// DetectCapabilities fills) happens while the earlier context, its device
+// context and everything the renderer believes stay as they were; a throw
+// there deletes the new context, makes current again what was current, and
+// leaves the renderer as before the call. Only then is the earlier context
+// let go, with nothing left that throws.
 bool COGLRenderer::CreateContext(HDC& deviceContext, std::int32_t mode)
 {
-    // A second context replaces the first instead of leaking it.
-    if (m_renderContext != nullptr) {
-        wglDeleteContext(m_renderContext);
-        m_renderContext = nullptr;
-    }
-
-    m_deviceContext = deviceContext;
+    HDC dc = deviceContext;
     // Knowing the window lets Shutdown and the destructor give its device
     // context back with ReleaseDC rather than DeleteDC.
-    m_window = WindowFromDC(m_deviceContext);
+    HWND window = WindowFromDC(dc);
 
-    const PIXELFORMATDESCRIPTOR pfd = pixelFormatDescriptor();
-    const int format = ChoosePixelFormat(m_deviceContext, &pfd);
-    SetPixelFormat(m_deviceContext, format, &pfd);
-    m_renderContext = wglCreateContext(m_deviceContext);
-    wglMakeCurrent(m_deviceContext, m_renderContext);
+    const HDC previousDC = wglGetCurrentDC();
+    const HGLRC previousContext = wglGetCurrentContext();
+    HGLRC context = nullptr;
+    std::string extensions;
+    try {
+        const PIXELFORMATDESCRIPTOR pfd = pixelFormatDescriptor();
+        const int format = ChoosePixelFormat(dc, &pfd);
+        SetPixelFormat(dc, format, &pfd);
+        context = wglCreateContext(dc);
+        wglMakeCurrent(dc, context);
+        // No text (no current context) reads as empty.
+        if (const char* text = glText(GL_EXTENSIONS))
+            extensions = text;
+        // Initialize calls DetectCapabilities next: its three entries exist
+        // from here on, so that it only assigns (absent and false read alike).
+        m_capabilities.try_emplace(CapGenerateMipmap, false);
+        m_capabilities.try_emplace(CapS3tcCompression, false);
+        m_capabilities.try_emplace(CapNonPowerOfTwo, false);
+    } catch (...) {
+        wglMakeCurrent(previousDC, previousContext);
+        if (context != nullptr)
+            wglDeleteContext(context);
+        throw;
+    }
 
-    // No text (no current context) reads as empty.
-    const char* extensions = glText(GL_EXTENSIONS);
-    m_extensions = extensions ? extensions : "";
+    // The earlier context goes (its objects with it; it is no longer current),
+    // and a device context of another window, or none, is given back as
+    // Shutdown does, without its messages. The same device context again is
+    // kept: the host gave it once.
+    if (m_renderContext != nullptr)
+        wglDeleteContext(m_renderContext);
+    if (m_deviceContext != nullptr && m_deviceContext != dc)
+        ReleaseDeviceContext();
+    m_deviceContext = dc;
+    m_window = window;
+    m_renderContext = context;
+    m_extensions.swap(extensions);
 
     LoadExtensions();
     m_maxTextureSize = 0;  // stays 0 without a current context: no texture then
@@ -84,6 +113,7 @@ bool COGLRenderer::CreateContext(HDC& deviceContext, std::int32_t mode)
 
     if (mode != 1)
         return true;
+    // Allocates nothing: cannot throw after the switch.
     return VersionAtLeast15(glText(GL_VERSION));
 }
 

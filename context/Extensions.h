@@ -1,6 +1,7 @@
 // The extension entry points the renderer uses beyond OpenGL 1.1, fetched by
 // LoadExtensions when a context is made. A null pointer means the driver did
-// not give the entry point: every caller then skips the call.
+// not give the entry point (it answered null, or 1, 2, 3 or -1, as some
+// Windows drivers do for a name they lack): every caller then skips the call.
 #pragma once
 
 #include "platform/GL.h"

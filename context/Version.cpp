@@ -1,20 +1,64 @@
 #include "context/Version.h"
 
+#include <charconv>
 #include <cstring>
-#include <locale>
-#include <sstream>
-#include <string>
+#include <system_error>
 
 namespace CorvaleNS {
 
+namespace {
+
+bool isClassicSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+// Read as a stream reads a float in the classic locale, without a stream: a
+// stream allocates and turns a failed allocation into a failed read, which
+// would answer "below 1.5" instead of letting std::bad_alloc reach the host.
+// This allocates nothing, so it cannot throw. The stream's rules: white space
+// skipped; then the longest start of a sign, digits with at most one point,
+// and an exponent once digits were seen; that whole text must be a number
+// (so "1e" is none), and one past the float's range is none either.
 bool VersionAtLeast15(const char* versionText)
 {
     if (versionText == nullptr)
         return false;
-    std::istringstream stream{std::string(versionText)};
-    stream.imbue(std::locale::classic());
+    const char* p = versionText;
+    while (isClassicSpace(*p))
+        ++p;
+    const char* start = p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    bool digits = false, point = false;
+    for (;; ++p) {
+        if (isDigit(*p))
+            digits = true;
+        else if (*p == '.' && !point)
+            point = true;
+        else
+            break;
+    }
+    if (digits && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (*p == '+' || *p == '-')
+            ++p;
+        while (isDigit(*p))
+            ++p;
+    }
+    // from_chars takes a minus but no plus.
+    if (*start == '+')
+        ++start;
     float version = 0.0f;
-    if (!(stream >> version))
+    const std::from_chars_result read = std::from_chars(start, p, version);
+    if (read.ec != std::errc() || read.ptr != p)
         return false;
     return version >= 1.5f;
 }

@@ -4,13 +4,15 @@
 //
 //   minimal_host [PLUGIN [OUTPUT.bmp]]
 //
-// Exit status 0 when the centre pixel of the frame has the texture's colour.
+// Exit status 0 when the centre pixel of the frame has the texture's colour;
+// 1, with a message, when no context or no texture can be had.
 #include "host/Corvale.h"
 
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <string>
 
 using namespace CorvaleNS;
 
@@ -42,10 +44,24 @@ int draw(IRenderer& r, const char* output)
         return 1;
     }
     HDC dc = GetDC(window);
-    // Mode 1: the result says whether the driver reaches OpenGL 1.5.
-    if (!r.Initialize(dc, 1))
+    // What cannot go on ends the program as the normal end does: the device
+    // context back (Shutdown), then the window.
+    auto fail = [&](const char* why) {
+        std::fprintf(stderr, "minimal_host: %s\n", why);
+        r.Shutdown();
+        DestroyWindow(window);
+        return 1;
+    };
+    // Mode 1: the result says whether the driver reaches OpenGL 1.5. It is
+    // false too when no context could be made at all; the description then
+    // names no version ("OpenGL " alone), and nothing can be drawn.
+    const bool gl15 = r.Initialize(dc, 1);
+    const std::string description = r.GetDescription();
+    if (description == "OpenGL ")
+        return fail("no OpenGL context could be made on the window");
+    if (!gl15)
         std::fprintf(stderr, "minimal_host: the driver is older than OpenGL 1.5\n");
-    std::printf("%s\n", r.GetDescription().c_str());
+    std::printf("%s\n", description.c_str());
     r.SetViewport(kWidth, kHeight);
 
     CColor seen;
@@ -55,6 +71,10 @@ int draw(IRenderer& r, const char* output)
         // (unique_ptr, at the end of this block), before Shutdown.
         // A 4x4 texture of one colour; A8R8G8B8 holds bytes blue, green, red, alpha.
         std::unique_ptr<ITextureBase> texture(r.CreateTexture(CVector2<int>(4, 4), PXF_A8R8G8B8, 0));
+        // Null when the renderer cannot make it (no context, or a side the
+        // driver cannot take): check it, as every creation.
+        if (texture == nullptr)
+            return fail("the renderer made no texture");
         std::uint8_t* texel = texture->GetData().GetData();
         for (int i = 0; i < 4 * 4; ++i) {
             texel[4 * i + 0] = 40;    // blue

@@ -92,7 +92,14 @@ public:
     // the driver's GL_VERSION is 1.5 or later (false leaves the context made
     // and current all the same). Any other mode: always true. A second call
     // replaces the first context; resources made in the first delete nothing
-    // of the new one. Call DetectCapabilities afterwards (Initialize does).
+    // of the new one. A second call on another device context gives the
+    // earlier one back (ReleaseDC, or DeleteDC for one of no window), as
+    // Shutdown would, without its messages. Call DetectCapabilities
+    // afterwards (Initialize does).
+    // All or nothing: when it (or Initialize) throws std::bad_alloc, the
+    // renderer is as before the call: the earlier context, if any, still
+    // current and in use, its device context kept, deviceContext not taken
+    // (a first call leaves no context, as before it).
     virtual bool CreateContext(HDC& deviceContext, std::int32_t mode) = 0;   // 6
     // Each 0 to 255 (not clamped: 510 gives 2.0). Before CreateContext the
     // colour is kept and applied by it.

@@ -1,4 +1,5 @@
 // Fixed-function switches, lighting, colour, fill and offsets, blending.
+#include "plugin/BoolArgument.h"
 #include "plugin/OGLRenderer.h"
 #include "platform/GL.h"
 #include "state/StateTables.h"
@@ -19,30 +20,33 @@ void setCapability(GLenum capability, bool enable)
 
 } // namespace
 
+// Every bool argument is read through IsTrue (or IsExactlyOne): its byte may
+// be any value, and only a bool made here holds 0 or 1 for certain.
 void COGLRenderer::EnableDepthTest(bool enable)
 {
-    m_depthTest = enable;
-    setCapability(GL_DEPTH_TEST, enable);
+    m_depthTest = IsTrue(enable);
+    setCapability(GL_DEPTH_TEST, m_depthTest);
 }
 
 // The sense is inverted: read-only means depth writes off.
 void COGLRenderer::SetDepthReadOnly(bool readOnly)
 {
-    glDepthMask(readOnly ? GL_FALSE : GL_TRUE);
+    glDepthMask(IsTrue(readOnly) ? GL_FALSE : GL_TRUE);
 }
 
 // Which face is culled is the presets' business, not this switch's.
 void COGLRenderer::EnableCulling(bool enable)
 {
-    m_culling = enable;
-    setCapability(GL_CULL_FACE, enable);
+    m_culling = IsTrue(enable);
+    setCapability(GL_CULL_FACE, m_culling);
 }
 
 // Smoothed lines are drawn a tenth of a pixel wide; switching smoothing off
-// resets the width to 1, whatever SetLineWidth set before.
+// resets the width to 1, whatever SetLineWidth set before. Smoothing takes a
+// byte of exactly 1: any other value, 2 included, switches it off.
 void COGLRenderer::EnableLineSmooth(bool enable)
 {
-    m_lineSmooth = enable;
+    m_lineSmooth = IsExactlyOne(enable);
     if (m_lineSmooth) {
         glLineWidth(0.1f);
         glEnable(GL_LINE_SMOOTH);
@@ -64,7 +68,7 @@ void COGLRenderer::SetPointSize(float size)
 
 void COGLRenderer::EnableStencilTest(bool enable)
 {
-    setCapability(GL_STENCIL_TEST, enable);
+    setCapability(GL_STENCIL_TEST, IsTrue(enable));
 }
 
 // Light 0 only, and only while lighting is on: values given while it is off
@@ -88,8 +92,10 @@ void COGLRenderer::SetLight(float ambient, float diffuse, float x, float y)
 // next SetColor sees the changed lighting state and issues it anew.
 void COGLRenderer::EnableLighting(bool enable)
 {
-    m_lightingEnabled = enable;
-    if (enable) {
+    // Stored as 0 or 1: SetColor compares it with the lighting state of its
+    // cache, so another byte would make a colour look issued (or not) wrongly.
+    m_lightingEnabled = IsTrue(enable);
+    if (m_lightingEnabled) {
         this->EnableDepthTest(true);
         glEnable(GL_LIGHT0);
         glEnable(GL_LIGHTING);
@@ -104,7 +110,7 @@ void COGLRenderer::EnableLighting(bool enable)
 
 void COGLRenderer::EnableSmoothShading(bool smooth)
 {
-    glShadeModel(smooth ? GL_SMOOTH : GL_FLAT);
+    glShadeModel(IsTrue(smooth) ? GL_SMOOTH : GL_FLAT);
 }
 
 // The colour cache: a colour already issued under the same lighting state
@@ -136,7 +142,7 @@ void COGLRenderer::SetColor(CColor color)
 // Factor and pattern count only while stippling is on.
 void COGLRenderer::SetLineStipple(bool enable, int factor, std::uint16_t pattern)
 {
-    if (enable) {
+    if (IsTrue(enable)) {
         glEnable(GL_LINE_STIPPLE);
         glLineStipple(factor, pattern);
     } else {
@@ -223,10 +229,10 @@ void COGLRenderer::SetRenderState(TRenderState state, bool value)
         return;
     switch (row->action) {
     case state::RenderStateAction::DepthMask:
-        glDepthMask(value ? GL_TRUE : GL_FALSE);
+        glDepthMask(IsTrue(value) ? GL_TRUE : GL_FALSE);
         break;
     case state::RenderStateAction::Capability:
-        setCapability(row->capability, value);
+        setCapability(row->capability, IsTrue(value));
         break;
     }
 }

@@ -58,22 +58,27 @@ void COGLRenderer::PopMatrix(TMatrixKind kind)
         glPopMatrix();
 }
 
+// A null matrix (no 16 doubles to read or write) makes Load, Mult and Get do
+// nothing at all: no unit selected, the matrix mode unchanged. OpenGL would
+// read or write through the pointer (glGetDoublev into null crashes).
 void COGLRenderer::LoadMatrix(TMatrixKind kind, const double* matrix)
 {
-    if (selectMode(kind))
+    if (matrix != nullptr && selectMode(kind))
         glLoadMatrixd(matrix);
 }
 
 // OpenGL multiplies the current matrix on the right by the given one.
 void COGLRenderer::MultMatrix(TMatrixKind kind, const double* matrix)
 {
-    if (selectMode(kind))
+    if (matrix != nullptr && selectMode(kind))
         glMultMatrixd(matrix);
 }
 
 // Reads the top of the kind's stack without changing the matrix mode.
 void COGLRenderer::GetMatrix(TMatrixKind kind, double* matrix)
 {
+    if (matrix == nullptr)
+        return;
     if (const state::TMatrixRow* row = select(kind))
         glGetDoublev(row->query, matrix);
 }

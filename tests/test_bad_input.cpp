@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -797,10 +798,13 @@ TEST_F(Lifecycle, CallsAfterShutdown)
 // --- A missing extension entry point -------------------------------------------------
 
 const char* g_missing = nullptr;
+// What the driver answers for the missing name: null, or one of the small
+// numbers some Windows drivers give for a function they lack.
+PROC g_missingAnswer = nullptr;
 
 PROC HideMissing(const char* name, PROC found)
 {
-    return g_missing && std::strcmp(name, g_missing) == 0 ? nullptr : found;
+    return g_missing && std::strcmp(name, g_missing) == 0 ? g_missingAnswer : found;
 }
 
 class MissingEntryPoint : public velk_test::RendererTest {
@@ -810,13 +814,16 @@ protected:
     {
         SetProcAddressHook(nullptr);
         g_missing = nullptr;
+        g_missingAnswer = nullptr;
         RendererTest::TearDown();
     }
 };
 
-// Row: a missing extension entry point (the driver gives null for its name).
-// CreateContext still succeeds and every operation runs; each caller skips
-// the call it cannot make, with the effect the table says.
+// Row: a missing extension entry point (the driver gives null for its name,
+// or 1, 2, 3 or -1). CreateContext still succeeds and every operation runs;
+// each caller skips the call it cannot make, with the effect the table says.
+// Each name is missing twice: answered null, then answered with one of the
+// small numbers, in turn.
 TEST_F(MissingEntryPoint, EachCallerSkipsTheCall)
 {
     static const char* const kNames[] = {
@@ -826,13 +833,18 @@ TEST_F(MissingEntryPoint, EachCallerSkipsTheCall)
         "glCompressedTexSubImage2DARB", "glGenProgramsARB", "glBindProgramARB", "glProgramStringARB",
         "glDeleteProgramsARB", "glCombinerStageParameterfvNV",
     };
-    for (const char* name : kNames) {
-        SCOPED_TRACE(name);
+    const std::intptr_t kSmallAnswers[] = {1, 2, 3, -1};
+    const std::size_t names = sizeof kNames / sizeof kNames[0];
+    for (std::size_t turn = 0; turn < 2 * names; ++turn) {
+        const char* name = kNames[turn % names];
+        const std::intptr_t given = turn < names ? 0 : kSmallAnswers[turn % 4];
+        SCOPED_TRACE(std::string(name) + " answered " + std::to_string(given));
         if (!m_renderer) {
             LoadWithoutContext();
             ASSERT_FALSE(HasFatalFailure());
         }
         g_missing = name;
+        g_missingAnswer = reinterpret_cast<PROC>(given);
         SetProcAddressHook(&HideMissing);
         ASSERT_TRUE(CreateContext(1));
         const std::string missing = name;

@@ -102,6 +102,44 @@ TEST_F(ContextCreation, SecondCreationDeletesTheFirstContext)
     EXPECT_TRUE(wglMakeCurrent(m_dc, second));
 }
 
+// A second CreateContext on another device context gives the first one back,
+// as Shutdown would (ReleaseDC for a window's, DeleteDC for one of no window),
+// without a message; the same device context again is kept. Whatever the
+// host then does, each device context is released exactly once.
+TEST_F(ContextCreation, ReplacedDeviceContextIsGivenBack)
+{
+    const char* const kReleased = "Lib\xE9ration du contexte de fen\xEAtre reussie.";
+    enum class First { OtherWindow, SameDeviceContext, MemoryDeviceContext };
+    for (const First first : {First::OtherWindow, First::SameDeviceContext, First::MemoryDeviceContext}) {
+        SCOPED_TRACE(static_cast<int>(first));
+        HWND otherWindow = first == First::OtherWindow ? CreateOffscreenWindow(16, 16) : nullptr;
+        HDC firstDC = first == First::OtherWindow         ? GetDC(otherWindow)
+                      : first == First::SameDeviceContext ? m_dc
+                                                          : CreateCompatibleDC(nullptr);
+        ASSERT_NE(firstDC, nullptr);
+        R().CreateContext(firstDC, 0);
+        velk_test::ClearMessageBoxes();
+        ASSERT_TRUE(R().CreateContext(m_dc, 1));
+        EXPECT_TRUE(velk_test::MessageBoxes().empty());  // no message for the replaced one
+        EXPECT_EQ(COGLRendererProbe::DeviceContext(Renderer()), m_dc);
+        EXPECT_EQ(COGLRendererProbe::Window(Renderer()), m_window);
+        if (first == First::OtherWindow) {
+            EXPECT_EQ(ReleaseDC(otherWindow, firstDC), 0);  // given back already
+        }
+        if (first == First::MemoryDeviceContext) {
+            EXPECT_FALSE(DeleteDC(firstDC));  // deleted already
+        }
+        // The renderer's own device context is released by Shutdown, once.
+        R().Shutdown();
+        ASSERT_EQ(velk_test::MessageBoxes().size(), 2u);
+        EXPECT_EQ(velk_test::MessageBoxes()[1].text, kReleased);
+        EXPECT_EQ(ReleaseDC(m_window, m_dc), 0);
+        if (otherWindow != nullptr)
+            DestroyWindow(otherWindow);
+        m_dc = GetDC(m_window);
+    }
+}
+
 TEST_F(ContextCreation, NoDeviceContextReadsAsNoText)
 {
     HDC none = nullptr;

@@ -2,6 +2,7 @@
 // colour, fill and offset, blend and render-state operation.
 #include "support/RendererFixture.h"
 #include "support/RendererProbe.h"
+#include "support/SlotCall.h"
 
 #include <gtest/gtest.h>
 
@@ -395,4 +396,104 @@ TEST_F(FixedFunction, RenderStates)
          },
          {{"blend", blend, {1}}, {"depth mask", depthMask, {GL_TRUE}}}},
     });
+}
+
+// A bool that arrives as a byte other than 0 and 1, as a C host passes it
+// through the slot: every operation takes a non-zero byte as true, and
+// EnableLineSmooth only a byte of exactly 1. Each case runs from a fresh
+// context once with the byte and once with the bool it stands for; OpenGL
+// must hold the same after both, with no error.
+TEST_F(FixedFunction, BoolArgumentsArriveAsAnyByte)
+{
+    using Byte = unsigned char;
+    using velk_test::CallSlot;
+    const std::vector<std::pair<const char*, Reader>> state = {
+        {"GL_DEPTH_TEST", enabled(GL_DEPTH_TEST)},
+        {"depth mask", integers(GL_DEPTH_WRITEMASK)},
+        {"GL_CULL_FACE", enabled(GL_CULL_FACE)},
+        {"GL_LINE_SMOOTH", enabled(GL_LINE_SMOOTH)},
+        {"line width", floats(GL_LINE_WIDTH)},
+        {"GL_STENCIL_TEST", enabled(GL_STENCIL_TEST)},
+        {"GL_LIGHTING", enabled(GL_LIGHTING)},
+        {"GL_LIGHT0", enabled(GL_LIGHT0)},
+        {"shade model", integers(GL_SHADE_MODEL)},
+        {"GL_LINE_STIPPLE", enabled(GL_LINE_STIPPLE)},
+        {"stipple repeat", integers(GL_LINE_STIPPLE_REPEAT)},
+        {"stipple pattern", integers(GL_LINE_STIPPLE_PATTERN)},
+        {"GL_BLEND", enabled(GL_BLEND)},
+        {"material diffuse", material(GL_DIFFUSE)},
+        {"current colour", floats(GL_CURRENT_COLOR, 4)},
+    };
+    const CColor red(255, 0, 0, 255);
+    const std::vector<TVertexPCT> blue = {{0, 0, 0, 0xffff0000u, 0, 0}, {0, 0, 0, 0xffff0000u, 0, 0}};
+    const std::uint16_t indices[] = {0, 1};
+    struct ByteCase {
+        const char* operation;
+        std::function<void(IRenderer&, Byte)> slot;    // the byte through the slot
+        std::function<void(IRenderer&, bool)> call;    // the bool it stands for
+        bool exactlyOne;                               // true only for a byte of 1
+    };
+    const std::vector<ByteCase> cases = {
+        {"EnableDepthTest", [](IRenderer& r, Byte b) { CallSlot(r, &IRenderer::EnableDepthTest, b); },
+         [](IRenderer& r, bool v) { r.EnableDepthTest(v); }, false},
+        {"SetDepthReadOnly", [](IRenderer& r, Byte b) { CallSlot(r, &IRenderer::SetDepthReadOnly, b); },
+         [](IRenderer& r, bool v) { r.SetDepthReadOnly(v); }, false},
+        {"EnableCulling", [](IRenderer& r, Byte b) { CallSlot(r, &IRenderer::EnableCulling, b); },
+         [](IRenderer& r, bool v) { r.EnableCulling(v); }, false},
+        {"EnableLineSmooth", [](IRenderer& r, Byte b) { CallSlot(r, &IRenderer::EnableLineSmooth, b); },
+         [](IRenderer& r, bool v) { r.EnableLineSmooth(v); }, true},
+        {"EnableStencilTest", [](IRenderer& r, Byte b) { CallSlot(r, &IRenderer::EnableStencilTest, b); },
+         [](IRenderer& r, bool v) { r.EnableStencilTest(v); }, false},
+        {"EnableLighting", [](IRenderer& r, Byte b) { CallSlot(r, &IRenderer::EnableLighting, b); },
+         [](IRenderer& r, bool v) { r.EnableLighting(v); }, false},
+        {"EnableSmoothShading",
+         [](IRenderer& r, Byte b) { r.EnableSmoothShading(false); CallSlot(r, &IRenderer::EnableSmoothShading, b); },
+         [](IRenderer& r, bool v) { r.EnableSmoothShading(false); r.EnableSmoothShading(v); }, false},
+        {"SetLineStipple",
+         [](IRenderer& r, Byte b) { CallSlot(r, &IRenderer::SetLineStipple, b, 3, std::uint16_t{0xF0F0}); },
+         [](IRenderer& r, bool v) { r.SetLineStipple(v, 3, 0xF0F0); }, false},
+        {"SetRenderState(RS_DEPTH_WRITE)",
+         [](IRenderer& r, Byte b) { r.SetDepthReadOnly(true); CallSlot(r, &IRenderer::SetRenderState, RS_DEPTH_WRITE, b); },
+         [](IRenderer& r, bool v) { r.SetDepthReadOnly(true); r.SetRenderState(RS_DEPTH_WRITE, v); }, false},
+        {"SetRenderState(RS_BLEND)",
+         [](IRenderer& r, Byte b) { r.SetRenderState(RS_BLEND, false); CallSlot(r, &IRenderer::SetRenderState, RS_BLEND, b); },
+         [](IRenderer& r, bool v) { r.SetRenderState(RS_BLEND, false); r.SetRenderState(RS_BLEND, v); }, false},
+        // The colour cache compares the lighting state it stored with the
+        // lighting flag: after a draw with the colour array it knows no unlit
+        // colour, and a lit SetColor must issue the material.
+        {"EnableLighting, then SetColor after a colour-array draw",
+         [&](IRenderer& r, Byte b) {
+             r.SetColor(red);
+             r.DrawIndexedUserVertices(PT_POINT_LIST, indices, 1, blue.data());
+             CallSlot(r, &IRenderer::EnableLighting, b);
+             r.SetColor(red);
+         },
+         [&](IRenderer& r, bool v) {
+             r.SetColor(red);
+             r.DrawIndexedUserVertices(PT_POINT_LIST, indices, 1, blue.data());
+             r.EnableLighting(v);
+             r.SetColor(red);
+         },
+         false},
+    };
+    auto read = [&state] {
+        std::vector<Values> all;
+        for (const auto& entry : state)
+            all.push_back(entry.second());
+        return all;
+    };
+    for (const ByteCase& c : cases) {
+        for (const Byte byte : {Byte{0}, Byte{1}, Byte{2}, Byte{3}, Byte{0x7f}, Byte{0x80}, Byte{0xfe}, Byte{0xff}}) {
+            SCOPED_TRACE(std::string(c.operation) + ", byte " + std::to_string(byte));
+            ASSERT_TRUE(R().CreateContext(m_dc, 0));
+            c.slot(R(), byte);
+            EXPECT_NO_GL_ERROR();
+            const std::vector<Values> got = read();
+            ASSERT_TRUE(R().CreateContext(m_dc, 0));
+            c.call(R(), c.exactlyOne ? byte == 1 : byte != 0);
+            const std::vector<Values> expected = read();
+            for (std::size_t i = 0; i < state.size(); ++i)
+                EXPECT_EQ(got[i], expected[i]) << state[i].first;
+        }
+    }
 }

@@ -239,6 +239,38 @@ TEST_F(MatrixStacks, KindsOutsideTheTableDoNothing)
     }
 }
 
+// A null matrix: Load, Mult and Get do nothing at all, for every kind. No
+// unit is selected, the matrix mode stays, every stack keeps its matrix.
+TEST_F(MatrixStacks, NullMatricesDoNothing)
+{
+    for (const Kind& k : kKinds)
+        R().LoadMatrix(k.kind, sample(k.kind).data());
+    struct Op {
+        const char* what;
+        void (*call)(IRenderer&, TMatrixKind);
+    };
+    const Op ops[] = {
+        {"LoadMatrix", [](IRenderer& r, TMatrixKind kind) { r.LoadMatrix(kind, nullptr); }},
+        {"MultMatrix", [](IRenderer& r, TMatrixKind kind) { r.MultMatrix(kind, nullptr); }},
+        {"GetMatrix", [](IRenderer& r, TMatrixKind kind) { r.GetMatrix(kind, nullptr); }},
+    };
+    for (const Op& op : ops) {
+        for (const Kind& k : kKinds) {
+            SCOPED_TRACE(std::string(op.what) + ", " + name(k));
+            glMatrixMode(k.mode == GL_PROJECTION ? GL_MODELVIEW : GL_PROJECTION);
+            const GLint mode = Integer(GL_MATRIX_MODE);
+            const GLenum unit = GL_TEXTURE0 + (k.unit == 1 ? 2 : 1);
+            activeTexture(unit);
+            op.call(R(), k.kind);
+            EXPECT_NO_GL_ERROR();
+            EXPECT_EQ(Integer(GL_MATRIX_MODE), mode);
+            EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE), static_cast<GLint>(unit));
+            for (const Kind& other : kKinds)
+                EXPECT_EQ(Top(other), sample(other.kind)) << name(other);
+        }
+    }
+}
+
 // Without the multitexture entry point no unit is selected: a texture kind
 // works on the active unit's matrix, and nothing crashes.
 TEST_F(MatrixStacks, TextureKindWithoutMultitextureSelectsNoUnit)

@@ -26,10 +26,30 @@ inline std::atomic<std::size_t> g_refusedSize{0};
 inline std::atomic<long> g_live{0};
 inline std::atomic<bool> g_counting{false};
 
+// Refusal by turn, for a sweep that refuses each allocation of a call in
+// turn: while g_refusedTurn is n > 0, each allocation that g_countsAllocation
+// admits (every one when it is null) counts down, and the n-th is refused;
+// the count stays at 0 or below afterwards, so a count still above 0 when
+// the call returns says it made fewer than n allocations.
+inline std::atomic<long> g_refusedTurn{0};
+inline std::atomic<bool (*)()> g_countsAllocation{nullptr};
+
+inline bool RefuseInTurn()
+{
+    if (g_refusedTurn.load() <= 0)
+        return false;
+    bool (*counts)() = g_countsAllocation.load();
+    if (counts != nullptr && !counts())
+        return false;
+    return g_refusedTurn.fetch_sub(1) == 1;
+}
+
 inline bool RefuseNow(std::size_t size)
 {
     std::size_t armed = size;
-    return size != 0 && g_refusedSize.compare_exchange_strong(armed, 0);
+    if (size != 0 && g_refusedSize.compare_exchange_strong(armed, 0))
+        return true;
+    return RefuseInTurn();
 }
 
 // Installs the refusal where the plug-in's allocations go: nothing more on
@@ -85,6 +105,32 @@ void operator delete(void* p, std::size_t) noexcept
 }
 
 void operator delete[](void* p, std::size_t) noexcept
+{
+    operator delete(p);
+}
+
+// The nothrow forms too: memory they give is freed by the operator delete
+// above, so it must come from the same malloc (the driver's JIT uses them;
+// a sanitizer's own would report a mismatch). They refuse nothing.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    void* p = std::malloc(size ? size : 1);
+    if (p != nullptr && velk_test::g_counting)
+        ++velk_test::g_live;
+    return p;
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, tag);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    operator delete(p);
+}
+
+void operator delete[](void* p, const std::nothrow_t&) noexcept
 {
     operator delete(p);
 }

@@ -8,12 +8,10 @@
 # folder with a relative --output. Then cpack makes the .tar.gz.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-start=$(date +%s)
-jobs=${JOBS:-$(nproc)}
+source .ci/env.sh
 
-export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 cmake --preset default
-cmake --build --preset default -j "$jobs"
+cmake --build --preset default -j "$JOBS"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -61,4 +59,3 @@ done
 mkdir -p build/packages
 cp "$tarball" build/packages/
 echo "55-install: build/packages/$(basename "$tarball")"
-echo "55-install: $(( $(date +%s) - start )) s"

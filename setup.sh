@@ -8,7 +8,8 @@
 #   ./setup.sh bench            Release build, then the benchmark table
 #   ./setup.sh build            build only
 #
-# JOBS=N sets the build's and the tests' parallelism (default: every core).
+# JOBS=N sets the build's and the tests' parallelism (default: every core;
+# .ci/env.sh, shared with CI).
 # Installing needs root or sudo; without either the script names the missing
 # packages and stops.
 set -euo pipefail
@@ -49,17 +50,16 @@ $virtual_display && packages+=(xvfb xauth)
 source .ci/packages.sh
 velk_install_missing "${packages[@]}"
 
-export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
-jobs=${JOBS:-$(nproc)}
+source .ci/env.sh
 
 case "$command" in
     build)
         cmake --preset default
-        cmake --build --preset default -j "$jobs"
+        cmake --build --preset default -j "$JOBS"
         ;;
     demo)
         cmake --preset default
-        cmake --build --preset default -j "$jobs" --target velk_sample VelkOpenGL
+        cmake --build --preset default -j "$JOBS" --target velk_sample VelkOpenGL
         # From the caller's folder, so that a relative --output or --plugin
         # means what it says there.
         cd "$caller"
@@ -72,12 +72,12 @@ case "$command" in
         ;;
     test)
         cmake --preset default
-        cmake --build --preset default -j "$jobs"
-        ctest --preset default -j "$jobs"
+        cmake --build --preset default -j "$JOBS"
+        ctest --preset default -j "$JOBS"
         ;;
     bench)
         cmake --preset release
-        cmake --build --preset release -j "$jobs"
+        cmake --build --preset release -j "$JOBS"
         ./build/release/bench/velk_bench "$@"
         ;;
 esac

@@ -41,3 +41,12 @@ find_program(VELK_WINE wine)
 if(VELK_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${VELK_WINE})
 endif()
+
+# The copy the Windows package carries (lib/cmake/VelkOpenGL/, beside
+# VelkOpenGLConfig.cmake) adds the package's own prefix to the search root:
+# a host configured with it finds find_package(VelkOpenGL) with nothing more
+# said, wherever the package was unpacked.
+if(EXISTS "${CMAKE_CURRENT_LIST_DIR}/VelkOpenGLConfig.cmake")
+  get_filename_component(VELK_PACKAGE_PREFIX "${CMAKE_CURRENT_LIST_DIR}/../../.." ABSOLUTE)
+  list(APPEND CMAKE_FIND_ROOT_PATH "${VELK_PACKAGE_PREFIX}")
+endif()

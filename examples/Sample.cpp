@@ -60,7 +60,7 @@ void usage(std::FILE* out)
 {
     std::fprintf(out,
                  "usage: velk_sample [--size WxH] [--frames N] [--output FILE.bmp] [--scene NAME]\n"
-                 "                   [--window] [--plugin PATH]\n"
+                 "                   [--window] [--plugin PATH] [--help]\n"
                  "  --size WxH       window size (default 640x480)\n"
                  "  --frames N       frames to render and present (default 120)\n"
                  "  --output FILE    BMP capture of the last frame, a name ending in .bmp\n"
@@ -72,7 +72,8 @@ void usage(std::FILE* out)
         std::fprintf(out, "                     %-10s %s\n", info.name, info.summary);
     std::fprintf(out,
                  "  --window         an on-screen window when a display exists (X11 on Linux)\n"
-                 "  --plugin PATH    the renderer plug-in to load\n");
+                 "  --plugin PATH    the renderer plug-in to load\n"
+                 "  --help, -h       this text\n");
 }
 
 // The whole text as a decimal number from min to max: no sign, no space,
@@ -112,55 +113,51 @@ bool parse(int argc, char** argv, Options& o)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        auto value = [&](const char* name) -> const char* {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "velk_sample: %s needs a value\n", name);
-                return nullptr;
-            }
-            return argv[++i];
-        };
         if (a == "--help" || a == "-h") {
             usage(stdout);
             std::exit(0);
-        } else if (a == "--window") {
+        }
+        if (a == "--window") {
             o.window = true;
-        } else if (a == "--size") {
-            const char* v = value("--size");
-            if (v == nullptr || !parseSize(v, o.width, o.height)) {
+            continue;
+        }
+        const bool takesValue = a == "--size" || a == "--frames" || a == "--output" || a == "--scene" || a == "--plugin";
+        if (!takesValue) {
+            std::fprintf(stderr, "velk_sample: unknown option %s\n", a.c_str());
+            usage(stderr);
+            return false;
+        }
+        // A missing value is said once, in the same words for every option,
+        // before any check of what the value would have had to be.
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "velk_sample: %s needs a value\n", a.c_str());
+            return false;
+        }
+        const std::string v = argv[++i];
+        if (a == "--size") {
+            if (!parseSize(v, o.width, o.height)) {
                 std::fprintf(stderr, "velk_sample: --size wants WIDTHxHEIGHT, 16 to 8192 each\n");
                 return false;
             }
         } else if (a == "--frames") {
-            const char* v = value("--frames");
-            if (v == nullptr || !parseNumber(v, 1, kMaxFrames, o.frames)) {
+            if (!parseNumber(v, 1, kMaxFrames, o.frames)) {
                 std::fprintf(stderr, "velk_sample: --frames wants a count from 1 to %d\n", kMaxFrames);
                 return false;
             }
         } else if (a == "--output") {
-            const char* v = value("--output");
-            if (v == nullptr)
-                return false;
-            o.output = v;
-            if (!endsWithBmp(o.output) || o.output.size() == 4) {
+            if (!endsWithBmp(v) || v.size() == 4) {
                 std::fprintf(stderr, "velk_sample: --output wants a file name ending in .bmp\n");
                 return false;
             }
+            o.output = v;
         } else if (a == "--scene") {
-            const char* v = value("--scene");
-            if (v == nullptr || FindScene(v) == nullptr) {
-                std::fprintf(stderr, "velk_sample: unknown scene; --help lists them\n");
+            if (FindScene(v.c_str()) == nullptr) {
+                std::fprintf(stderr, "velk_sample: --scene: unknown scene %s; --help lists them\n", v.c_str());
                 return false;
             }
             o.scene = v;
-        } else if (a == "--plugin") {
-            const char* v = value("--plugin");
-            if (v == nullptr)
-                return false;
-            o.plugin = v;
         } else {
-            std::fprintf(stderr, "velk_sample: unknown option %s\n", a.c_str());
-            usage(stderr);
-            return false;
+            o.plugin = v;
         }
     }
     return true;

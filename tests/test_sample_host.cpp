@@ -21,7 +21,21 @@ namespace fs = std::filesystem;
 struct Outcome {
     int status = -1;
     std::string errors;
+    std::string output;
 };
+
+// The lines of a text, without their line ends.
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
 
 class SampleHostCommandLine : public ::testing::Test {
 protected:
@@ -44,13 +58,17 @@ protected:
         std::string command = "cd '" + m_dir + "' && " + setUp + " '" + m_program + "'";
         for (const std::string& a : arguments)
             command += " '" + a + "'";
-        const std::string errors = m_dir + "_stderr.txt";   // beside the folder, not in it
-        command += " > /dev/null 2> '" + errors + "'";
+        // Both streams beside the folder, not in it.
+        const std::string errors = m_dir + "_stderr.txt";
+        const std::string output = m_dir + "_stdout.txt";
+        command += " > '" + output + "' 2> '" + errors + "'";
         Outcome run;
         const int raw = std::system(command.c_str());
         run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
         const std::vector<std::uint8_t> bytes = velk_test::ReadFileBytes(errors);
         run.errors.assign(bytes.begin(), bytes.end());
+        const std::vector<std::uint8_t> printed = velk_test::ReadFileBytes(output);
+        run.output.assign(printed.begin(), printed.end());
         return run;
     }
 
@@ -90,6 +108,44 @@ TEST_F(SampleHostCommandLine, NumbersAreReadWholeAndInRange)
     const Outcome run = Start({"--frames", "1", "--size", "16x16", "--output", "edge.bmp"});
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_TRUE(fs::is_regular_file(m_dir + "/edge.bmp"));
+}
+
+// An option given last without its value: one line, the same words for
+// every option, exit status 1 and no file.
+TEST_F(SampleHostCommandLine, AMissingValueIsOneMessageForEveryOption)
+{
+    for (const char* option : {"--size", "--frames", "--output", "--scene", "--plugin"}) {
+        SCOPED_TRACE(option);
+        const Outcome run = Start({"--frames", "1", option});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(Lines(run.errors), (std::vector<std::string>{std::string("velk_sample: ") + option + " needs a value"}))
+            << run.errors;
+        EXPECT_TRUE(Files().empty());
+    }
+}
+
+// --help and -h print the same usage, which names both, on stdout and exit
+// 0 before anything runs; an unknown option prints it on stderr and exits 1.
+TEST_F(SampleHostCommandLine, HelpIsInTheUsageAndBothSpellingsPrintIt)
+{
+    const Outcome help = Start({"--help", "--frames", "1"});
+    EXPECT_EQ(help.status, 0) << help.errors;
+    EXPECT_TRUE(help.errors.empty()) << help.errors;
+    const std::vector<std::string> lines = Lines(help.output);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("usage: velk_sample ", 0), 0u) << lines[0];
+    EXPECT_NE((lines[0] + lines[1]).find("[--help]"), std::string::npos) << lines[0] << "\n" << lines[1];
+    EXPECT_NE(help.output.find("\n  --help, -h "), std::string::npos) << help.output;
+
+    const Outcome shortHelp = Start({"-h"});
+    EXPECT_EQ(shortHelp.status, 0);
+    EXPECT_EQ(shortHelp.output, help.output);
+
+    const Outcome unknown = Start({"--frames", "1", "--halp"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_EQ(Lines(unknown.errors).at(0), "velk_sample: unknown option --halp");
+    EXPECT_NE(unknown.errors.find(lines[0]), std::string::npos) << unknown.errors;
+    EXPECT_TRUE(Files().empty());
 }
 
 // A name it cannot write exits 1 and leaves nothing, neither where it points

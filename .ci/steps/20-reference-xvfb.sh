@@ -6,14 +6,13 @@
 # window picture must match its own capture of the frame.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-start=$(date +%s)
+source .ci/env.sh
 
 source .ci/packages.sh
 velk_install_missing xvfb xauth
 
-export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 cmake --preset default
-cmake --build --preset default -j "$(nproc)" --target velk_test_reference_scenes velk_sample VelkOpenGL
+cmake --build --preset default -j "$JOBS" --target velk_test_reference_scenes velk_sample VelkOpenGL
 
 xvfb-run -a -s "-screen 0 1024x768x24" env VELK_REQUIRE_DISPLAY=1 \
     ./build/default/tests/velk_test_reference_scenes --gtest_filter='ScreenWindow.*'
@@ -27,4 +26,3 @@ grep -q "on screen" "$scratch/log.txt"
 # Absolute-error count of pixels more than 1% apart; compare exits non-zero when any differ.
 compare -metric AE -fuzz 1% "$scratch/sceneCapture.ppm" "$scratch/sceneWindow.ppm" "$scratch/difference.png"
 echo
-echo "20-reference-xvfb: $(( $(date +%s) - start )) s"

@@ -5,13 +5,13 @@
 # keep its captures and leave no picture of the window.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source .ci/env.sh
 
 source .ci/packages.sh
 velk_install_missing xvfb xauth
 
-export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 cmake --preset default
-cmake --build --preset default -j "${JOBS:-$(nproc)}" --target velk_sample VelkOpenGL
+cmake --build --preset default -j "$JOBS" --target velk_sample VelkOpenGL
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -15,10 +15,7 @@
 #                 use_unaligned=1 sees the pointers held by packed classes
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-start=$(date +%s)
-jobs=$(nproc)
-export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
+source .ci/env.sh
 cmake --preset asan
-cmake --build --preset asan -j "$jobs"
-ctest --preset asan -j "$jobs"
-echo "30-sanitizers: $(( $(date +%s) - start )) s"
+cmake --build --preset asan -j "$JOBS"
+ctest --preset asan -j "$JOBS"

@@ -3,7 +3,7 @@
 # preset with clang-14, AddressSanitizer and UndefinedBehaviorSanitizer) for a
 # bounded time, starting from its committed seed corpus tests/fuzz/corpus/<name>/:
 # the whole-program target host_program for 120 s (VELK_FUZZ_PROGRAM_SECONDS),
-# the others for 60 s (VELK_FUZZ_SECONDS), all side by side. A target whose
+# the others for 60 s (VELK_FUZZ_SECONDS), JOBS of them side by side. A target whose
 # source exists but whose program was not built fails the step, and so does a
 # build with no fuzz program at all: nothing fuzzed is no pass.
 # New inputs go to a scratch directory, so the work tree stays as it was.
@@ -12,18 +12,17 @@
 # corpus: it then runs in every build as the test FuzzCorpus.<name>.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-start=$(date +%s)
+source .ci/env.sh
 
 source .ci/packages.sh
 velk_install_missing clang-14 libclang-rt-14-dev
 
 cmake --preset fuzz
-cmake --build --preset fuzz -j "$(nproc)" --target velk_fuzz
+cmake --build --preset fuzz -j "$JOBS" --target velk_fuzz
 
 seconds=${VELK_FUZZ_SECONDS:-60}
 program_seconds=${VELK_FUZZ_PROGRAM_SECONDS:-120}
 work=$(mktemp -d /tmp/velk-fuzz-XXXXXX)
-export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 # No leak checks while fuzzing: LeakSanitizer's tracer, stopping the driver's
 # threads, has crashed now and then (a fatal error of the tool, which
 # libFuzzer blames on an empty input), both between inputs and in the final
@@ -50,12 +49,14 @@ if [ "$targets" -eq 0 ]; then
     exit 1
 fi
 
-# The targets run side by side, each for its bounded time.
+# The targets run side by side, each for its bounded time, at most JOBS at
+# once (each fuzzer is one busy process).
 pids=()
 names=()
 times=()
 for program in build/fuzz/tests/fuzz/velk_fuzz_*; do
     [ -x "$program" ] || continue
+    while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do sleep 1; done
     name=${program##*/velk_fuzz_}
     limit=$seconds
     [ "$name" = host_program ] && limit=$program_seconds
@@ -94,5 +95,4 @@ for i in "${!pids[@]}"; do
     fi
 done
 [ "$status" -eq 0 ] && rm -rf "$work"
-echo "40-fuzz: $(( $(date +%s) - start )) s"
 exit "$status"

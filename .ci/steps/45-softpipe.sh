@@ -7,10 +7,8 @@
 # softpipe, so the step cannot pass on llvmpipe by mistake.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-start=$(date +%s)
+source .ci/env.sh
 
-export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 cmake --preset default
-cmake --build --preset default -j "$(nproc)"
-GALLIUM_DRIVER=softpipe ctest --preset default -j "$(nproc)"
-echo "45-softpipe: $(( $(date +%s) - start )) s"
+cmake --build --preset default -j "$JOBS"
+GALLIUM_DRIVER=softpipe ctest --preset default -j "$JOBS"

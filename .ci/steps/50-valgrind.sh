@@ -23,7 +23,7 @@
 #     shaders anew, take six minutes under memcheck; the sanitizer step runs it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-start=$(date +%s)
+source .ci/env.sh
 
 source .ci/packages.sh
 velk_install_missing valgrind
@@ -31,10 +31,9 @@ velk_install_missing valgrind
 build=${VELK_VALGRIND_BUILD:-build/default}
 if [ ! -d "$build/tests" ]; then
     cmake --preset default
-    cmake --build --preset default -j "$(nproc)"
+    cmake --build --preset default -j "$JOBS"
 fi
 
-export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 logs=$(mktemp -d /tmp/velk-valgrind-XXXXXX)
 exclude_programs="velk_test_capture_alloc velk_test_declaration_alloc velk_test_long_runs"
 gtest_filter="-CaptureVga.*:CaptureOps.PpmDerivedNames:*CaptureFiles.PpmIsTheP6HeaderThenRowsTopDown*"
@@ -70,6 +69,6 @@ done
 
 status=0
 printf '%s\n' "${programs[@]}" |
-    xargs -P "$(nproc)" -I{} bash -c 'run_one "$@"' _ {} "$logs" "$gtest_filter" || status=1
-echo "50-valgrind: ${#programs[@]} programs, $(( $(date +%s) - start )) s"
+    xargs -P "$JOBS" -I{} bash -c 'run_one "$@"' _ {} "$logs" "$gtest_filter" || status=1
+echo "50-valgrind: ${#programs[@]} programs, $SECONDS s"
 exit "$status"

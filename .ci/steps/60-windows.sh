@@ -15,8 +15,7 @@
 #   paths     no path of this checkout in a program a user copies to Windows
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-start=$(date +%s)
-jobs=${VELK_JOBS:-$(nproc)}
+source .ci/env.sh
 
 # --- the cross compiler, 32-bit Wine and the i386 Mesa drivers -------------
 # (with what the build needs from the build machine: CMake, Ninja, GoogleTest's
@@ -24,11 +23,11 @@ jobs=${VELK_JOBS:-$(nproc)}
 source .ci/packages.sh
 velk_install_missing cmake ninja-build googletest libstb-dev binutils \
     g++-mingw-w64-i686 wine wine32:i386 libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386 xvfb xauth
-echo "60-windows: packages ready after $(( $(date +%s) - start )) s"
+echo "60-windows: packages ready after $SECONDS s"
 
 # --- build ---------------------------------------------------------------------
 cmake --preset windows
-cmake --build --preset windows -j "$jobs"
+cmake --build --preset windows -j "$JOBS"
 bin=build/windows/bin
 objdump=i686-w64-mingw32-objdump
 
@@ -101,10 +100,8 @@ if [ ! -e "$WINEPREFIX/system.reg" ]; then
 fi
 # Without a window manager Wine waits for each managed window to be mapped.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f > /dev/null
-echo "60-windows: Wine prefix ready after $(( $(date +%s) - start )) s"
+echo "60-windows: Wine prefix ready after $SECONDS s"
 
 # --- the suite -------------------------------------------------------------------
-export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
-ctest --preset windows -j "$jobs"
+ctest --preset windows -j "$JOBS"
 echo "60-windows: the sample host's run: $(sed -n '/^Captured/p' build/windows/tests/output/windows_sample/out.txt)"
-echo "60-windows: $(( $(date +%s) - start )) s"

@@ -5,11 +5,12 @@
 # then a host built against the unpacked package alone.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source .ci/env.sh
 
 source .ci/packages.sh
 velk_install_missing g++-mingw-w64-i686 unzip
 cmake --preset windows
-cmake --build --preset windows -j "${JOBS:-$(nproc)}"
+cmake --build --preset windows -j "$JOBS"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

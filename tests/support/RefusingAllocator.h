@@ -69,44 +69,62 @@ inline void RemoveRefusingAllocator() {}
 
 } // namespace velk_test
 
-void* operator new(std::size_t size)
+namespace velk_test {
+
+// Every form of the global new and delete goes through these two, never
+// through another form: one form calling another (delete[] calling delete)
+// pairs an array allocation with a scalar release, which an optimising
+// compiler rightly reports as a mismatch.
+inline void* Allocate(std::size_t size)
 {
-    if (velk_test::RefuseNow(size))
+    if (RefuseNow(size))
         throw std::bad_alloc();
     void* p = std::malloc(size ? size : 1);
     if (p == nullptr)
         throw std::bad_alloc();
-    if (velk_test::g_counting)
-        ++velk_test::g_live;
+    if (g_counting)
+        ++g_live;
     return p;
+}
+
+inline void Release(void* p) noexcept
+{
+    if (p != nullptr && g_counting)
+        --g_live;
+    std::free(p);
+}
+
+} // namespace velk_test
+
+void* operator new(std::size_t size)
+{
+    return velk_test::Allocate(size);
 }
 
 // Arrays too (a sanitizer's runtime would otherwise serve them itself).
 void* operator new[](std::size_t size)
 {
-    return operator new(size);
+    return velk_test::Allocate(size);
 }
 
 void operator delete(void* p) noexcept
 {
-    if (p != nullptr && velk_test::g_counting)
-        --velk_test::g_live;
-    std::free(p);
+    velk_test::Release(p);
 }
 
 void operator delete[](void* p) noexcept
 {
-    operator delete(p);
+    velk_test::Release(p);
 }
 
 void operator delete(void* p, std::size_t) noexcept
 {
-    operator delete(p);
+    velk_test::Release(p);
 }
 
 void operator delete[](void* p, std::size_t) noexcept
 {
-    operator delete(p);
+    velk_test::Release(p);
 }
 
 // The nothrow forms too: memory they give is freed by the operator delete

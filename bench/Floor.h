@@ -73,6 +73,25 @@ public:
     virtual void DrawIndexedPrimitives(CorvaleNS::TPrimitiveType type, std::uint32_t firstIndex,
                                        std::uint32_t count) = 0;
 
+    // The rest of a realistic frame: texture stages and their combiners,
+    // immediate draws and draws from the host's memory. A texture is an
+    // OpenGL name, 0 for none.
+    virtual void SetTexture(int stage, std::uint32_t texture) = 0;
+    virtual void SetTextureCombine(int stage, CorvaleNS::TCombineOp op, CorvaleNS::TCombineArg input0,
+                                   CorvaleNS::TCombineArg input1, CorvaleNS::CColor constant) = 0;
+    virtual void DrawPositionsNormals(CorvaleNS::TPrimitiveType type,
+                                      const std::vector<CorvaleNS::TVertexPN>& vertices) = 0;
+    virtual void DrawPositions(CorvaleNS::TPrimitiveType type, const std::vector<CorvaleNS::TVertexP>& vertices) = 0;
+    virtual void DrawPositionsTexCoords(CorvaleNS::TPrimitiveType type,
+                                        const std::vector<CorvaleNS::TVertexPCT>& vertices) = 0;
+    virtual void DrawIndexedPositionsNormals(CorvaleNS::TPrimitiveType type, const std::uint16_t* indices,
+                                             std::uint32_t indexBytes,
+                                             const std::vector<CorvaleNS::TVertexPN>& vertices) = 0;
+    virtual void DrawIndexedUserVertices(CorvaleNS::TPrimitiveType type, const std::uint16_t* indices,
+                                         std::uint32_t count, const CorvaleNS::TVertexPCT* vertices) = 0;
+    virtual void DrawPositionsNormalsArrays(CorvaleNS::TPrimitiveType type,
+                                            const std::vector<CorvaleNS::TVertexPN>& vertices) = 0;
+
     // Puts the two cached values back as a fresh context has them.
     virtual void ResetCaches() = 0;
 };

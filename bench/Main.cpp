@@ -34,6 +34,11 @@
 
 using namespace velk_bench;
 
+namespace velk_bench {
+// The realistic frame (BenchFrame.cpp).
+void RegisterFrameBenchmarks();
+} // namespace velk_bench
+
 namespace {
 
 struct Median {
@@ -440,6 +445,7 @@ int main(int argc, char** argv)
 
         RegisterStateBenchmarks();
         RegisterBufferedBenchmarks();
+        RegisterFrameBenchmarks();
         RegisterImmediateBenchmarks();
         RegisterTextureBenchmarks();
         RegisterCaptureBenchmarks();

@@ -10,6 +10,11 @@
 # The first iteration may differ by what a cache decides on a first call
 # (SetDepthBias's one glEnable, SetColor's cached colour); the output says
 # where.
+#
+# realistic_frame makes its resources after the first glFinish and ends its
+# frame with one: only the frame itself is compared, from the glFinish that
+# ends the set-up to the one that ends the frame (the ways make and delete
+# their buffers and textures differently, one at a time or all at once).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,7 +27,11 @@ export LP_NUM_THREADS=2
 for way in $ways; do
     apitrace trace --api egl -o "$work/$way.trace" "$bench" --benchmark_filter="^$workload/$way/" \
         --benchmark_repetitions=1 --benchmark_enable_random_interleaving=false --velk_iterations=1 >/dev/null 2>&1
-    apitrace dump --call-nos=no "$work/$way.trace" | sed -n '/^glFinish()/,$p' |
+    case $workload in
+    realistic_frame) window='/^glFinish()/ { n++ } n == 2 || (n == 3 && /^glFinish()/)' ;;
+    *) window='/^glFinish()/ { n++ } n >= 1' ;;
+    esac
+    apitrace dump --call-nos=no "$work/$way.trace" | awk "$window" |
         sed -E 's/(buffer|texture) = [0-9]+/\1 = N/' > "$work/$way.txt"
 done
 set -- $ways

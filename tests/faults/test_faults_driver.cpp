@@ -149,6 +149,11 @@ struct TNoContextCase {
     bool second;
 };
 
+void PrintTo(const TNoContextCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class NoContext : public DriverFaultTest, public ::testing::WithParamInterface<TNoContextCase> {
 protected:
     bool MakesContext() const override { return GetParam().second; }

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#  include <malloc.h>
+#endif
+
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -37,6 +42,20 @@ std::int64_t ResidentBytes()
     std::int64_t pages = 0, resident = 0;
     statm >> pages >> resident;
     return resident * 4096;
+}
+
+// Bytes of the C heap in use (small blocks and mmapped ones), where the
+// driver's queued frames live.
+std::int64_t HeapBytes()
+{
+#if defined(__linux__)
+    if (!kMeasuresMemory)
+        return 0;
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<std::int64_t>(info.uordblks + info.hblkhd);
+#else
+    return 0;
+#endif
 }
 
 std::size_t OpenDescriptors()
@@ -148,6 +167,54 @@ TEST_F(LongRun, TenThousandCyclesOfTexturesBuffersAndDeclarations)
     EXPECT_NO_GL_ERROR();
     if (kMeasuresMemory) {
         EXPECT_LE(ResidentBytes() - settled, kGrowthBound) << "resident size after " << kWarmUp << " cycles: " << settled;
+    }
+}
+
+// A host that presents and never reads back: the frames it hands over must
+// be worked off as they come, as a window's swap does, not queued without
+// bound. Each frame clears, draws a few triangles and presents.
+class PresentLongRun : public velk_test::RendererTest {
+protected:
+    PresentLongRun() : RendererTest(256, 192) {}
+};
+
+TEST_F(PresentLongRun, TwentyThousandPresentedFramesKeepTheHeapFlat)
+{
+    constexpr int kFrames = 20000;
+    constexpr int kWarmUp = 500;
+    // The driver's working set is a few megabytes; a queue that grows
+    // gains tens of kilobytes a frame, hundreds of megabytes over the run.
+    constexpr std::int64_t kGrowthBound = 8 << 20;
+    std::vector<TVertexP> triangles;
+    for (int i = 0; i < 16; ++i) {
+        const float x = -1.0f + static_cast<float>(i) / 8.0f;
+        triangles.push_back({x, -1.0f, 0.0f});
+        triangles.push_back({x + 0.25f, 1.0f, 0.0f});
+        triangles.push_back({x + 0.125f, -1.0f, 0.5f});
+    }
+    R().SetViewport(m_width, m_height);
+    std::int64_t heap = 0, resident = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < kFrames; ++frame) {
+        R().SetClearColor(frame % 256, 64, 128, 255);
+        R().Clear();
+        R().SetColor(CColor(0xff000000u | static_cast<std::uint32_t>(frame)));
+        R().DrawPositions(PT_TRIANGLE_LIST, triangles);
+        R().Present();
+        if (frame == kWarmUp) {
+            heap = HeapBytes();
+            resident = ResidentBytes();
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The last frame is there: everything presented was drawn.
+    EXPECT_EQ(velk_test::ReadPixel(0, m_height - 1)[0], (kFrames - 1) % 256);
+    EXPECT_NO_GL_ERROR();
+    RecordProperty("frames_per_second", static_cast<int>(kFrames / seconds));
+    if (kMeasuresMemory) {
+        EXPECT_LE(HeapBytes() - heap, kGrowthBound) << "heap in use after " << kWarmUp << " frames: " << heap;
+        EXPECT_LE(ResidentBytes() - resident, kGrowthBound)
+            << "resident size after " << kWarmUp << " frames: " << resident;
     }
 }
 

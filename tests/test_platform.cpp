@@ -119,6 +119,9 @@ TEST(PlatformPixelFormats, ChoosesAsWindowsDriversDo)
         {16, 0, 16, 0, 8, 0, 16, 0},   // the desktop's channels, the fewest bits above
         {32, 0, 0, 0, 8, 8, 0, 0},
     };
+    // Twice over, each time on new windows: the second round's answers are
+    // the ones the layer remembered, and must be those of the request made.
+    for (int round = 0; round < 2; ++round)
     for (const Case& c : cases) {
         HWND window = CreateOffscreenWindow(16, 8);
         HDC dc = GetDC(window);
@@ -130,7 +133,7 @@ TEST(PlatformPixelFormats, ChoosesAsWindowsDriversDo)
         const int format = ChoosePixelFormat(dc, &pfd);
         PIXELFORMATDESCRIPTOR got{};
         ASSERT_GT(DescribePixelFormat(dc, format, sizeof got, &got), 0) << int(c.color);
-        const std::string request = std::to_string(c.color) + "/" + std::to_string(c.alpha) + "/" +
+        const std::string request = "round " + std::to_string(round) + ": " + std::to_string(c.color) + "/" + std::to_string(c.alpha) + "/" +
                                     std::to_string(c.depth) + "/" + std::to_string(c.stencil);
         EXPECT_EQ(got.cRedBits, c.red) << request;
         EXPECT_EQ(got.cGreenBits, c.red) << request;

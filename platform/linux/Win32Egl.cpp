@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -34,6 +35,7 @@ struct Window {
     unsigned long xwindow = 0;
     unsigned long visual = 0;           // the X visual the window was made with
     std::string title;
+    std::deque<EGLSync> frames;         // a pbuffer's presented frames still in flight
 };
 
 struct DeviceContext {
@@ -49,6 +51,15 @@ struct Context {
     HDC dc = nullptr;                   // ... with this device context
 };
 
+// A ChoosePixelFormat answer kept: the answer depends only on the display's
+// configurations and the descriptor, and scoring every configuration costs
+// about a tenth of a millisecond, paid by every new context otherwise.
+struct ChosenFormat {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    PIXELFORMATDESCRIPTOR descriptor{};
+    int format = 0;
+};
+
 struct State {
     std::mutex mutex;
     std::uintptr_t nextHandle = 0x100;
@@ -61,6 +72,7 @@ struct State {
     std::vector<EGLConfig> x11Configs;  // ... and their own list of pixel formats
     MessageBoxHandler messageBoxHandler = nullptr;
     ProcAddressHook procHook = nullptr;
+    std::vector<ChosenFormat> answers;  // ChoosePixelFormat's, the latest last
     PixelFormatRecord chosen{};         // the last ChoosePixelFormat call
     PixelFormatRecord set{};            // the last SetPixelFormat call
 };
@@ -249,6 +261,35 @@ EGLSurface screenSurface(Window& w, EGLConfig config)
 #endif
 }
 
+// A pbuffer's swap does nothing at all: the frame's commands would stay
+// queued, and a host that presents without ever reading back would pile up
+// frames in the driver without bound (hundreds of megabytes in a few
+// thousand frames). A window's swap hands the frame over and waits while two
+// earlier ones are still being drawn; a pbuffer's present does the same with
+// a fence per frame (making the fence flushes the frame's commands).
+constexpr std::size_t kFramesInFlight = 2;
+
+void paceFrame(Window& w)
+{
+    while (w.frames.size() >= kFramesInFlight) {
+        eglClientWaitSync(w.display, w.frames.front(), EGL_SYNC_FLUSH_COMMANDS_BIT, EGL_FOREVER);
+        eglDestroySync(w.display, w.frames.front());
+        w.frames.pop_front();
+    }
+    const EGLSync fence = eglCreateSync(w.display, EGL_SYNC_FENCE, nullptr);
+    if (fence != EGL_NO_SYNC)
+        w.frames.push_back(fence);
+    else
+        eglWaitClient();  // no fence to be had: the frame is finished now instead
+}
+
+void forgetFrames(Window& w)
+{
+    for (EGLSync fence : w.frames)
+        eglDestroySync(w.display, fence);
+    w.frames.clear();
+}
+
 // A new window entry on display, with its handle.
 std::pair<HWND, Window&> addWindow(State& s, EGLDisplay display, int width, int height)
 {
@@ -286,7 +327,11 @@ int choosePixelFormat(State& s, HDC dc, const PIXELFORMATDESCRIPTOR* pfd)
     auto it = s.dcs.find(dc);
     if (it == s.dcs.end() || it->second.window == nullptr || pfd == nullptr || !(pfd->dwFlags & PFD_SUPPORT_OPENGL))
         return 0;
-    const std::vector<EGLConfig>& configs = configsOf(s, it->second.display);
+    const EGLDisplay display = it->second.display;
+    for (const ChosenFormat& answer : s.answers)
+        if (answer.display == display && std::memcmp(&answer.descriptor, pfd, sizeof(*pfd)) == 0)
+            return answer.format;
+    const std::vector<EGLConfig>& configs = configsOf(s, display);
     int best = 0;
     FormatScore bestScore;
     for (std::size_t i = 0; i < configs.size(); ++i) {
@@ -296,6 +341,12 @@ int choosePixelFormat(State& s, HDC dc, const PIXELFORMATDESCRIPTOR* pfd)
             bestScore = score;
         }
     }
+    // A handful of descriptors at most in practice; a host that asks for
+    // ever new ones keeps only the latest.
+    constexpr std::size_t kKeptAnswers = 16;
+    if (s.answers.size() == kKeptAnswers)
+        s.answers.erase(s.answers.begin());
+    s.answers.push_back(ChosenFormat{display, *pfd, best});
     return best;
 }
 
@@ -351,6 +402,7 @@ VELK_PLATFORM_API BOOL DestroyWindow(HWND window)
     Window* record = locked.Find(window);
     if (record == nullptr)
         return FALSE;
+    forgetFrames(*record);
     if (record->surface != EGL_NO_SURFACE)
         eglDestroySurface(record->display, record->surface);
 #if defined(VELK_HAVE_X11)
@@ -607,6 +659,8 @@ VELK_PLATFORM_API BOOL SwapBuffers(HDC dc)
     if (w.surface == EGL_NO_SURFACE)
         return FALSE;
     const BOOL swapped = eglSwapBuffers(w.display, w.surface) ? TRUE : FALSE;
+    if (!w.screen && eglGetCurrentSurface(EGL_DRAW) == w.surface)
+        paceFrame(s.windows[d->window]);
 #if defined(VELK_HAVE_X11)
     if (w.screen)
         velk_x11::AfterSwap(velk_x11::Display());

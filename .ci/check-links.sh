@@ -25,5 +25,7 @@ for page in "$root"/README.md "$root"/docs/*.md; do
     done < <(sed 's/`[^`]*`//g' "$page" | grep -o '\](\([^)]*\))' | sed 's/^](//; s/)$//')
 done
 [ "$checked" -gt 0 ] || { echo "check-links: no link found under $root" >&2; exit 1; }
-echo "check-links: $checked links under $root resolve"
+if [ "$status" -eq 0 ]; then
+    echo "check-links: $checked links under $root resolve"
+fi
 exit "$status"

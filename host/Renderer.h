@@ -61,7 +61,9 @@ public:
     // context of no window; caption 3D) or, when the release failed,
     // "Libération du contexte de fenêtre raté." (caption SHUTDOWN ERROR).
     // The boxes are modal on Windows; the Linux platform layer prints each
-    // as one line "[caption] text" on stderr instead. A second Shutdown
+    // as one line "[caption] text" on stderr instead. A host without a user
+    // hands them to its own function with SetMessageBoxHandler
+    // (platform/Win32.h), called before the plug-in is loaded. A second Shutdown
     // releases nothing and shows nothing. Textures and buffers made before
     // it delete nothing of a later context.
     virtual void Shutdown() = 0;                                             // 2
@@ -82,7 +84,8 @@ public:
     virtual bool Initialize(HDC& deviceContext, std::int32_t mode);          // 5
     // Sets a fixed pixel format (32-bit colour, double buffer, depth and
     // stencil) on deviceContext, taken with GetDC of the host's window (the
-    // renderer gives it back there); creates an OpenGL context, makes it
+    // renderer gives it back there; on Linux the window must be one the
+    // platform layer made); creates an OpenGL context, makes it
     // current on this thread and sets the default state: clear colour as
     // SetClearColor last gave it (0, 0, 0, 0 at first), depth 1, stencil 0,
     // smooth shading, blending on with source alpha / one minus source
@@ -122,9 +125,11 @@ public:
     virtual void SetLineWidth(float width) = 0;                              // 13
     virtual void SetPointSize(float size) = 0;                               // 14
     virtual void EnableStencilTest(bool enable) = 0;                         // 15
-    // Light 0, directional along (x, y, 1) in the model-view space current at
-    // the call, with grey ambient and diffuse intensities. Does nothing while
-    // lighting is off: switch lighting on first.
+    // Light 0, directional: (x, y, 1) is the direction towards the light (not
+    // the way its rays go), in the eye space of the model-view matrix current
+    // at the call. ambient and diffuse are grey intensities, 0 (none) to 1
+    // (full), not clamped. Does nothing while lighting is off: switch
+    // lighting on first.
     virtual void SetLight(float ambient, float diffuse, float x, float y) = 0; // 16
     // On also switches the depth test on, with two-sided lighting and no
     // global ambient; off leaves the depth test as it is.
@@ -151,31 +156,49 @@ public:
     // Factor and units both offset; does not switch the offset on by itself.
     virtual void SetPolygonOffsetUniform(int offset) = 0;                    // 25
     // The stencil presets set fixed depth, colour-mask, stencil and cull-face
-    // state in one call; their stencil functions test the lowest stencil bit
-    // only, and none restores what it replaced. The stencil test must be on
-    // (EnableStencilTest, or an Increment preset) for them to act.
-    // ClearStencil: the stencil buffer to 0.
+    // state in one call (the table and the recipes: docs/HOST_GUIDE.md,
+    // "Stencil shadows"). None switches culling on or off: each only chooses
+    // the face culled, so switch culling on (EnableCulling) for the volume
+    // passes. Their stencil functions test the lowest stencil bit only; none
+    // sets the stencil write mask or restores what it replaced. Only the
+    // Increment presets switch the stencil test on and only DepthOverwrite
+    // switches it off: the mask pair acts once the host has switched it on.
+    // ClearStencil: the stencil buffer to 0, nothing else.
     virtual void ClearStencil() = 0;                                         // 26
-    // Draws that follow write 1 into the stencil buffer, no colour, no depth.
+    // Draws that follow write 1 into the stencil buffer where they pass (with
+    // the stencil test on), no colour, no depth.
     virtual void BeginStencilMask() = 0;                                     // 27
-    // Colour and depth writes back; draws pass only outside the mask.
+    // Colour and depth writes back; draws pass only where the lowest stencil
+    // bit is not 1, outside the mask.
     virtual void ApplyStencilMask() = 0;                                     // 28
     // Shadow-volume passes, counting in the stencil buffer where the depth
-    // test passes. Depth: depth test on (less), no colour, front faces
-    // culled. Increment: no depth writes, stencil test on, back faces culled,
-    // so front faces increment. Decrement: front faces culled, so back faces
-    // decrement. Resolve: colour and depth writes back, depth test off
-    // (EnableLighting(true) switches it on again), front faces culled; draws
-    // pass where the count is odd (its lowest bit only is tested).
+    // test passes; the back family darkens where the count is odd.
+    // Depth: depth test on with the function less, colour writes off, front
+    // faces chosen for culling; the depth mask is left as it is. Draw nothing
+    // when an earlier pass laid the depth, else the occluders.
+    // Increment: depth writes off, stencil test on (always, 0, 0), increment
+    // where the depth test passes, back faces chosen, so with culling on the
+    // volume's front faces count up. The colour mask is left as it is (off
+    // after Depth).
+    // Decrement: decrement instead, front faces chosen, so back faces count
+    // down; nothing else changes.
+    // Resolve: colour and depth writes back, depth test off (EnableLighting(true)
+    // switches it on again), front faces chosen; draws pass where the count
+    // is odd, in shadow. The stencil test stays on and its operation stays
+    // decrement until the host switches the test off.
     virtual void BackVolumeDepth() = 0;                                      // 29
     virtual void BackVolumeIncrement() = 0;                                  // 30
     virtual void BackVolumeDecrement() = 0;                                  // 31
     virtual void BackVolumeResolve() = 0;                                    // 32
-    // Depth written whatever it was (depth function always), no colour,
-    // stencil test off.
+    // Depth test on with the function always, colour writes off, stencil
+    // test off. The depth mask is left as it is: after an Increment preset no
+    // depth is written until SetDepthReadOnly(false). The function stays
+    // always, EnableDepthTest(true) included, until a Depth preset sets less.
     virtual void DepthOverwrite() = 0;                                       // 33
-    // The same four passes, but Depth and Resolve cull back faces, and the
-    // resolve's draws pass where the count is even.
+    // The front family: the same four passes, but Depth and Resolve choose
+    // back faces, and the resolve's draws pass where the count is even, in
+    // light: relight there after an ambient pass. Increment and Decrement
+    // are the back family's.
     virtual void FrontVolumeDepth() = 0;                                     // 34
     virtual void FrontVolumeIncrement() = 0;                                 // 35
     virtual void FrontVolumeDecrement() = 0;                                 // 36
@@ -187,7 +210,9 @@ public:
     virtual std::string GetDescription() = 0;                                // 39
     // Colour, depth and stencil at once.
     virtual void Clear() = 0;                                                // 40
-    // Swaps the buffers of the window; afterwards the back buffer is undefined.
+    // Swaps the buffers of the device context CreateContext was last given,
+    // whatever context the host made current since; afterwards the back
+    // buffer is undefined.
     virtual void Present() = 0;                                              // 41
     // A buffered draw is SetDeclaration, SetVertexBuffer for each stream the
     // declaration uses, SetIndexBuffer for an indexed draw, then the draw;
@@ -292,8 +317,9 @@ public:
     // at the edges and sampled linearly from level 0. Contents undefined
     // until the host fills GetData() and calls Update. The renderer does not
     // refuse a compressed format or a size that is not a power of two on a
-    // driver without those capabilities: ask HasCapability first. Puts back
-    // the texture binding it found on the active stage. A format outside
+    // driver without those capabilities: ask HasCapability first. Clamped
+    // means GL_CLAMP_TO_EDGE in both directions: no texture repeats. Puts
+    // back the texture binding it found on the active stage. A format outside
     // the table gives null. May throw std::bad_alloc.
     virtual ITextureBase* CreateTexture(const CVector2<int>& size, TPixelFormat format,
                                         std::uint32_t flags) = 0;            // 62

@@ -84,9 +84,12 @@ public:
     // flags: LOCK_WRITE_ONLY, LOCK_READ_ONLY, or neither for read-write
     // (write-only wins when both are given). Null when the store cannot be
     // mapped (already locked, no buffer-object support, no context). The
-    // pointer is valid until Unlock. Lock leaves the buffer bound to its
-    // target (the array target, or the element-array target for an index
-    // buffer).
+    // pointer is valid until Unlock, Shutdown or the next CreateContext,
+    // whichever comes first: the mapping belongs to the context, and writing
+    // through the pointer after the context went writes freed memory (Lock
+    // then gives null, Unlock does nothing). Lock leaves the buffer bound to
+    // its target (the array target, or the element-array target for an
+    // index buffer).
     virtual void* Lock(std::uint32_t offset, std::uint32_t size, std::uint32_t flags) = 0;
     // Unmaps the store; puts back the binding it found.
     virtual void Unlock() = 0;

@@ -70,5 +70,5 @@ done
 status=0
 printf '%s\n' "${programs[@]}" |
     xargs -P "$JOBS" -I{} bash -c 'run_one "$@"' _ {} "$logs" "$gtest_filter" || status=1
-echo "50-valgrind: ${#programs[@]} programs, $SECONDS s"
+echo "50-valgrind: ${#programs[@]} programs"
 exit "$status"

@@ -13,10 +13,12 @@
 // SetMessageBoxHandler instead of waiting for a user on Windows.
 #include "host/Corvale.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <utility>
 #include <vector>
 
 using namespace CorvaleNS;

@@ -87,6 +87,9 @@ protected:
         velk_test::InstallRefusingAllocator();
         RendererTest::SetUp();
         g_sweepThread = ThisThread();
+        // The platform's test hooks take their lock once before the sweep:
+        // its first use may allocate, which is theirs, not the plug-in's.
+        GetPixelFormatRecord(PIXEL_FORMAT_CHOOSE);
 #if !defined(_WIN32)
         void* warm[4];
         backtrace(warm, 4);  // its first call loads the unwinder: not inside a refusal
@@ -100,14 +103,15 @@ protected:
         velk_test::RemoveRefusingAllocator();
     }
 
-    // CreateContext(dc, 1) with the turn-th of our allocations refused.
-    Attempt CreateRefusing(HDC dc, long turn)
+    // CreateContext(dc, 1), or Initialize(dc, 1), with the turn-th of our
+    // allocations refused.
+    Attempt CreateRefusing(HDC dc, long turn, bool initialize = false)
     {
         Attempt a{false, false, false};
         velk_test::g_countsAllocation = &OursOnTheSweepThread;
         velk_test::g_refusedTurn = turn;
         try {
-            a.result = R().CreateContext(dc, 1);
+            a.result = initialize ? R().Initialize(dc, 1) : R().CreateContext(dc, 1);
         } catch (const std::bad_alloc&) {
             a.threw = true;
         }
@@ -118,6 +122,37 @@ protected:
     }
 
     COGLRenderer& Renderer() { return COGLRendererProbe::Of(R()); }
+
+    void SweepAFirstCreateContext(bool initialize)
+    {
+        long turn = 1;
+        for (;; ++turn) {
+            SCOPED_TRACE(turn);
+            const Attempt a = CreateRefusing(m_dc, turn, initialize);
+            if (!a.refused) {
+                EXPECT_FALSE(a.threw);
+                EXPECT_TRUE(a.result);
+                break;
+            }
+            ASSERT_TRUE(a.threw) << "a refused allocation did not reach the host; the answer was " << a.result;
+            EXPECT_EQ(COGLRendererProbe::RenderContext(Renderer()), nullptr);
+            EXPECT_EQ(COGLRendererProbe::DeviceContext(Renderer()), nullptr);
+            EXPECT_EQ(wglGetCurrentContext(), nullptr);
+            EXPECT_EQ(R().GetDescription(), "OpenGL ");
+            EXPECT_EQ(R().CreateTexture(CVector2<int>(4, 4), PXF_A8R8G8B8, 0), nullptr);  // no context: no limit
+            velk_test::ClearMessageBoxes();
+            R().Shutdown();
+            EXPECT_TRUE(velk_test::MessageBoxes().empty());
+        }
+        EXPECT_GT(turn, 1) << "CreateContext made none of our allocations: nothing was refused";
+        if (initialize) {
+            EXPECT_TRUE(R().HasCapability(CapGenerateMipmap));  // filled by Initialize
+        }
+        // The renderer made after all those refusals draws.
+        Mesh mesh = MakeMesh();
+        EXPECT_TRUE(IndexedDrawDraws(mesh, true));
+        EXPECT_NO_GL_ERROR();
+    }
 
     void Unload()
     {
@@ -172,34 +207,19 @@ protected:
     }
 };
 
-// The first CreateContext: a refusal leaves no context, nothing current, the
+// The first CreateContext, called itself or through Initialize (which fills
+// the capabilities next): a refusal leaves no context, nothing current, the
 // device context not taken (Shutdown has nothing to release).
 TEST_F(ContextAllocation, EachRefusalInAFirstCreateContextLeavesNoContext)
 {
-    long turn = 1;
-    for (;; ++turn) {
-        SCOPED_TRACE(turn);
-        const Attempt a = CreateRefusing(m_dc, turn);
-        if (!a.refused) {
-            EXPECT_FALSE(a.threw);
-            EXPECT_TRUE(a.result);
-            break;
+    for (const bool initialize : {false, true}) {
+        SCOPED_TRACE(initialize ? "Initialize" : "CreateContext");
+        if (initialize) {
+            Unload();
+            LoadWithoutContext();
         }
-        ASSERT_TRUE(a.threw) << "a refused allocation did not reach the host; CreateContext answered " << a.result;
-        EXPECT_EQ(COGLRendererProbe::RenderContext(Renderer()), nullptr);
-        EXPECT_EQ(COGLRendererProbe::DeviceContext(Renderer()), nullptr);
-        EXPECT_EQ(wglGetCurrentContext(), nullptr);
-        EXPECT_EQ(R().GetDescription(), "OpenGL ");
-        EXPECT_EQ(R().CreateTexture(CVector2<int>(4, 4), PXF_A8R8G8B8, 0), nullptr);  // no context: no limit
-        velk_test::ClearMessageBoxes();
-        R().Shutdown();
-        EXPECT_TRUE(velk_test::MessageBoxes().empty());
+        SweepAFirstCreateContext(initialize);
     }
-    EXPECT_GT(turn, 1) << "CreateContext made none of our allocations: nothing was refused";
-    // The renderer made after all those refusals draws.
-    Mesh mesh = MakeMesh();
-    EXPECT_TRUE(IndexedDrawDraws(mesh, true));
-    EXPECT_NO_GL_ERROR();
 }
 
 // A second CreateContext, on another window's device context: a refusal

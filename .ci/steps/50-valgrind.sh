@@ -7,7 +7,8 @@
 # the plug-in was unloaded.
 #
 # Left out, and why:
-#   velk_test_capture_alloc, velk_test_declaration_alloc: each refuses an
+#   velk_test_capture_alloc, velk_test_declaration_alloc,
+#     velk_test_context_alloc, velk_test_version_alloc: each refuses an
 #     allocation through its own global operator new, which valgrind replaces
 #     with its own (the sanitizer step runs them).
 #   velk_test_long_runs: a hundred thousand resource lifetimes take far too
@@ -35,7 +36,7 @@ if [ ! -d "$build/tests" ]; then
 fi
 
 logs=$(mktemp -d /tmp/velk-valgrind-XXXXXX)
-exclude_programs="velk_test_capture_alloc velk_test_declaration_alloc velk_test_long_runs"
+exclude_programs="velk_test_capture_alloc velk_test_declaration_alloc velk_test_context_alloc velk_test_version_alloc velk_test_long_runs"
 gtest_filter="-CaptureVga.*:CaptureOps.PpmDerivedNames:*CaptureFiles.PpmIsTheP6HeaderThenRowsTopDown*"
 gtest_filter+=":*ReferenceScene.*:MissingEntryPoint.*"
 

@@ -231,8 +231,9 @@ TEST_F(CapturesWithoutContext, WriteNoFile)
         SCOPED_TRACE(name);
         if (std::strcmp(name, "after a CreateContext that made none") == 0) {
             DriverFaults().failCreateContext = true;
-            R().Initialize(m_dc, 0);
+            const bool answered = R().Initialize(m_dc, 0);
             ClearDriverFaults();
+            EXPECT_TRUE(answered) << "mode 0 answers true, context or not";
         } else if (std::strcmp(name, "after Shutdown") == 0) {
             m_dc = GetDC(m_window);
             ASSERT_TRUE(R().Initialize(m_dc, 1));

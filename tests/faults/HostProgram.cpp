@@ -260,15 +260,13 @@ void AddContextWork(std::vector<TStep>& steps, bool second)
                          CColor c;
                          h.r->GetPixel(kWidth / 2, kHeight / 2, c);
                      }});
-    if (second) {
-        steps.push_back({"CaptureBmp:second", [](THost& h) { h.r->CaptureBmp(h.Path("second.bmp").c_str()); }});
-        steps.push_back({"CapturePpm:second", [](THost& h) { h.r->CapturePpm(h.Path("second.bmp").c_str()); }});
-        steps.push_back({"Present", [](THost& h) { h.r->Present(); }});
-    } else {
-        steps.push_back({"CaptureBmp:first", [](THost& h) { h.r->CaptureBmp(h.Path("first.bmp").c_str()); }});
-        steps.push_back({"CapturePpm:first", [](THost& h) { h.r->CapturePpm(h.Path("first.bmp").c_str()); }});
-        steps.push_back({"Present", [](THost& h) { h.r->Present(); }});
-    }
+    // The second context's captures replace the first's files: a refused
+    // one must leave the older file whole, or none.
+    steps.push_back({second ? "CaptureBmp:second, replacing" : "CaptureBmp:first",
+                     [](THost& h) { h.r->CaptureBmp(h.Path("shot.bmp").c_str()); }});
+    steps.push_back({second ? "CapturePpm:second, replacing" : "CapturePpm:first",
+                     [](THost& h) { h.r->CapturePpm(h.Path("shot.bmp").c_str()); }});
+    steps.push_back({"Present", [](THost& h) { h.r->Present(); }});
 }
 
 std::vector<TStep> Script()
@@ -302,7 +300,7 @@ std::vector<TStep> Script()
     return steps;
 }
 
-const char* const kCaptureNames[] = {"first.bmp", "firstCapture.ppm", "second.bmp", "secondCapture.ppm"};
+const char* const kCaptureNames[] = {"shot.bmp", "shotCapture.ppm"};
 
 bool IsPpm(const std::string& name)
 {

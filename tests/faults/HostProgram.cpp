@@ -150,7 +150,7 @@ struct TStep {
 };
 
 // One context's worth of work: textures, buffers, a declaration, draws, a
-// pixel and both captures. `tag` tells the two contexts' steps apart.
+// pixel and both captures; the second context's steps are named apart.
 void AddContextWork(std::vector<TStep>& steps, bool second)
 {
     struct TTextureCase {

@@ -255,6 +255,51 @@ void AddContextWork(std::vector<TStep>& steps, bool second)
                          const std::vector<TVertexPN> v = {{-1, 0, 0, 0, 0, 1}, {0, 0, 0, 0, 0, 1}, {-1, 1, 0, 0, 0, 1}};
                          h.r->DrawPositionsNormalsArrays(PT_TRIANGLE_LIST, v);
                      }});
+    steps.push_back({"DrawPositionsNormals", [](THost& h) {
+                         const std::vector<TVertexPN> v = {{0, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1}, {1, 1, 0, 0, 0, 1}};
+                         h.r->DrawPositionsNormals(PT_TRIANGLE_LIST, v);
+                     }});
+    steps.push_back({"DrawIndexedPositionsTexCoords", [](THost& h) {
+                         const std::vector<TVertexPCT> v = {{-1, 0, 0, 0xffffffffu, 0, 0}, {0, 0, 0, 0xffffffffu, 1, 0},
+                                                            {0, 1, 0, 0xffffffffu, 1, 1}};
+                         const std::uint16_t indices[3] = {0, 1, 2};
+                         h.r->DrawIndexedPositionsTexCoords(PT_TRIANGLE_LIST, indices, sizeof indices, v);
+                     }});
+    steps.push_back({"DrawIndexedUserVertices", [](THost& h) {
+                         const TVertexPCT v[3] = {{0, -1, 0, 0xff00ff00u, 0, 0}, {1, -1, 0, 0xff00ff00u, 1, 0},
+                                                  {1, 0, 0, 0xff00ff00u, 1, 1}};
+                         const std::uint16_t indices[3] = {0, 1, 2};
+                         h.r->DrawIndexedUserVertices(PT_TRIANGLE_LIST, indices, 2, v);
+                         // The arrays point into this step's memory: let go of it.
+                         h.r->SetDeclaration(nullptr);
+                     }});
+    steps.push_back({"TextureStages", [](THost& h) {
+                         h.r->BindTexture(1, h.textures.front().get());
+                         h.r->SetTextureCombine(1, COMBINE_COLOR_MODULATE, COMBINE_ARG_TEXTURE, COMBINE_ARG_PREVIOUS,
+                                                CColor(255, 255, 255));
+                         h.r->SetTexture(1, nullptr);
+                     }});
+    steps.push_back({"Matrices", [](THost& h) {
+                         const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+                         double read[16];
+                         h.r->PushMatrix(MATRIX_MODELVIEW);
+                         h.r->LoadMatrix(MATRIX_MODELVIEW, identity);
+                         h.r->MultMatrix(MATRIX_MODELVIEW, identity);
+                         h.r->GetMatrix(MATRIX_MODELVIEW, read);
+                         h.r->PopMatrix(MATRIX_MODELVIEW);
+                     }});
+    steps.push_back({"StencilPresets", [](THost& h) {
+                         // A shadow-volume frame's passes, ending with the
+                         // resolve that writes colour again.
+                         h.r->ClearStencil();
+                         h.r->BeginStencilMask();
+                         h.r->ApplyStencilMask();
+                         h.r->DepthOverwrite();
+                         h.r->BackVolumeDepth();
+                         h.r->BackVolumeIncrement();
+                         h.r->BackVolumeResolve();
+                         h.r->EnableStencilTest(false);
+                     }});
     steps.push_back({"GetDescription", [](THost& h) { (void)h.r->GetDescription(); }});
     steps.push_back({"GetPixel", [](THost& h) {
                          CColor c;

@@ -36,6 +36,8 @@
 #include "host/Corvale.h"
 #include "platform/GL.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -503,6 +505,9 @@ int main(int argc, char** argv)
         return 2;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // A run that hangs (a refusal that deadlocks somewhere) ends by itself,
+    // and the sweep reports it as killed by SIGALRM.
+    alarm(60);
     SetMessageBoxHandler(&QuietBox);
     host.window = CreateOffscreenWindow(kWidth, kHeight);
     host.dc = host.window ? GetDC(host.window) : nullptr;

@@ -100,6 +100,8 @@ TChildResult RunForked(const std::function<int(int report)>& body)
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
+        // A child that hangs ends by itself (SIGALRM) instead of holding the test.
+        alarm(60);
         int code = 1;
         try {
             code = body(fds[1]);

@@ -36,6 +36,8 @@
 #include "host/Corvale.h"
 #include "platform/GL.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -150,7 +152,7 @@ struct TStep {
 };
 
 // One context's worth of work: textures, buffers, a declaration, draws, a
-// pixel and both captures. `tag` tells the two contexts' steps apart.
+// pixel and both captures; the second context's steps are named apart.
 void AddContextWork(std::vector<TStep>& steps, bool second)
 {
     struct TTextureCase {
@@ -255,20 +257,63 @@ void AddContextWork(std::vector<TStep>& steps, bool second)
                          const std::vector<TVertexPN> v = {{-1, 0, 0, 0, 0, 1}, {0, 0, 0, 0, 0, 1}, {-1, 1, 0, 0, 0, 1}};
                          h.r->DrawPositionsNormalsArrays(PT_TRIANGLE_LIST, v);
                      }});
+    steps.push_back({"DrawPositionsNormals", [](THost& h) {
+                         const std::vector<TVertexPN> v = {{0, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1}, {1, 1, 0, 0, 0, 1}};
+                         h.r->DrawPositionsNormals(PT_TRIANGLE_LIST, v);
+                     }});
+    steps.push_back({"DrawIndexedPositionsTexCoords", [](THost& h) {
+                         const std::vector<TVertexPCT> v = {{-1, 0, 0, 0xffffffffu, 0, 0}, {0, 0, 0, 0xffffffffu, 1, 0},
+                                                            {0, 1, 0, 0xffffffffu, 1, 1}};
+                         const std::uint16_t indices[3] = {0, 1, 2};
+                         h.r->DrawIndexedPositionsTexCoords(PT_TRIANGLE_LIST, indices, sizeof indices, v);
+                     }});
+    steps.push_back({"DrawIndexedUserVertices", [](THost& h) {
+                         const TVertexPCT v[3] = {{0, -1, 0, 0xff00ff00u, 0, 0}, {1, -1, 0, 0xff00ff00u, 1, 0},
+                                                  {1, 0, 0, 0xff00ff00u, 1, 1}};
+                         const std::uint16_t indices[3] = {0, 1, 2};
+                         h.r->DrawIndexedUserVertices(PT_TRIANGLE_LIST, indices, 2, v);
+                         // The arrays point into this step's memory: let go of it.
+                         h.r->SetDeclaration(nullptr);
+                     }});
+    steps.push_back({"TextureStages", [](THost& h) {
+                         h.r->BindTexture(1, h.textures.front().get());
+                         h.r->SetTextureCombine(1, COMBINE_COLOR_MODULATE, COMBINE_ARG_TEXTURE, COMBINE_ARG_PREVIOUS,
+                                                CColor(255, 255, 255));
+                         h.r->SetTexture(1, nullptr);
+                     }});
+    steps.push_back({"Matrices", [](THost& h) {
+                         const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+                         double read[16];
+                         h.r->PushMatrix(MATRIX_MODELVIEW);
+                         h.r->LoadMatrix(MATRIX_MODELVIEW, identity);
+                         h.r->MultMatrix(MATRIX_MODELVIEW, identity);
+                         h.r->GetMatrix(MATRIX_MODELVIEW, read);
+                         h.r->PopMatrix(MATRIX_MODELVIEW);
+                     }});
+    steps.push_back({"StencilPresets", [](THost& h) {
+                         // A shadow-volume frame's passes, ending with the
+                         // resolve that writes colour again.
+                         h.r->ClearStencil();
+                         h.r->BeginStencilMask();
+                         h.r->ApplyStencilMask();
+                         h.r->DepthOverwrite();
+                         h.r->BackVolumeDepth();
+                         h.r->BackVolumeIncrement();
+                         h.r->BackVolumeResolve();
+                         h.r->EnableStencilTest(false);
+                     }});
     steps.push_back({"GetDescription", [](THost& h) { (void)h.r->GetDescription(); }});
     steps.push_back({"GetPixel", [](THost& h) {
                          CColor c;
                          h.r->GetPixel(kWidth / 2, kHeight / 2, c);
                      }});
-    if (second) {
-        steps.push_back({"CaptureBmp:second", [](THost& h) { h.r->CaptureBmp(h.Path("second.bmp").c_str()); }});
-        steps.push_back({"CapturePpm:second", [](THost& h) { h.r->CapturePpm(h.Path("second.bmp").c_str()); }});
-        steps.push_back({"Present", [](THost& h) { h.r->Present(); }});
-    } else {
-        steps.push_back({"CaptureBmp:first", [](THost& h) { h.r->CaptureBmp(h.Path("first.bmp").c_str()); }});
-        steps.push_back({"CapturePpm:first", [](THost& h) { h.r->CapturePpm(h.Path("first.bmp").c_str()); }});
-        steps.push_back({"Present", [](THost& h) { h.r->Present(); }});
-    }
+    // The second context's captures replace the first's files: a refused
+    // one must leave the older file whole, or none.
+    steps.push_back({second ? "CaptureBmp:second, replacing" : "CaptureBmp:first",
+                     [](THost& h) { h.r->CaptureBmp(h.Path("shot.bmp").c_str()); }});
+    steps.push_back({second ? "CapturePpm:second, replacing" : "CapturePpm:first",
+                     [](THost& h) { h.r->CapturePpm(h.Path("shot.bmp").c_str()); }});
+    steps.push_back({"Present", [](THost& h) { h.r->Present(); }});
 }
 
 std::vector<TStep> Script()
@@ -302,7 +347,7 @@ std::vector<TStep> Script()
     return steps;
 }
 
-const char* const kCaptureNames[] = {"first.bmp", "firstCapture.ppm", "second.bmp", "secondCapture.ppm"};
+const char* const kCaptureNames[] = {"shot.bmp", "shotCapture.ppm"};
 
 bool IsPpm(const std::string& name)
 {
@@ -460,6 +505,9 @@ int main(int argc, char** argv)
         return 2;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // A run that hangs (a refusal that deadlocks somewhere) ends by itself,
+    // and the sweep reports it as killed by SIGALRM.
+    alarm(60);
     SetMessageBoxHandler(&QuietBox);
     host.window = CreateOffscreenWindow(kWidth, kHeight);
     host.dc = host.window ? GetDC(host.window) : nullptr;

@@ -97,15 +97,32 @@ enum class TModule { Skip, Ours, Other };
 
 // Modules are told apart by their file's name (the program itself has
 // none). _dl_find_object answers without a lock or a walk of the symbol
-// tables, which dladdr does: the driver allocates a great deal.
+// tables, which dladdr does: the driver allocates a great deal, and every
+// one of its allocations is walked.
 inline TModule ModuleOf(std::uintptr_t ip)
 {
+#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 35)
     dl_find_object found{};
     if (_dl_find_object(reinterpret_cast<void*>(ip - 1), &found) != 0 || found.dlfo_link_map == nullptr)
         return TModule::Other;
     const char* path = found.dlfo_link_map->l_name;
     if (path == nullptr || *path == '\0')
         return TModule::Skip;
+#else
+    // Older C libraries: dladdr, much slower (it looks for the nearest
+    // symbol, through all of the driver's).
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(ip - 1), &info) == 0 || info.dli_fname == nullptr)
+        return TModule::Other;
+    static void* const programBase = [] {
+        Dl_info self{};
+        dladdr(reinterpret_cast<void*>(&ModuleOf), &self);
+        return self.dli_fbase;
+    }();
+    if (info.dli_fbase == programBase)
+        return TModule::Skip;
+    const char* path = info.dli_fname;
+#endif
     const char* slash = std::strrchr(path, '/');
     const char* name = slash ? slash + 1 : path;
     if (std::strncmp(name, "libVelkOpenGL", 13) == 0 || std::strncmp(name, "libCorvale", 10) == 0)

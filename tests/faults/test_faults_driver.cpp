@@ -231,8 +231,9 @@ TEST_F(CapturesWithoutContext, WriteNoFile)
         SCOPED_TRACE(name);
         if (std::strcmp(name, "after a CreateContext that made none") == 0) {
             DriverFaults().failCreateContext = true;
-            R().Initialize(m_dc, 0);
+            const bool answered = R().Initialize(m_dc, 0);
             ClearDriverFaults();
+            EXPECT_TRUE(answered) << "mode 0 answers true, context or not";
         } else if (std::strcmp(name, "after Shutdown") == 0) {
             m_dc = GetDC(m_window);
             ASSERT_TRUE(R().Initialize(m_dc, 1));
@@ -333,7 +334,7 @@ protected:
     }
 
     // The first texel of a level, as OpenGL holds it (red, green, blue).
-    std::array<std::uint8_t, 3> Level(const ITextureBase&, GLint level, GLuint name)
+    static std::array<std::uint8_t, 3> Level(GLint level, GLuint name)
     {
         std::vector<std::uint8_t> rgb(16 * 16 * 3);
         glBindTexture(GL_TEXTURE_2D, name);
@@ -353,7 +354,7 @@ TEST_F(GluMipmaps, TheChainIsRebuiltThroughGlu)
     R().SetTexture(0, texture.get());
     GLint name = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &name);
-    EXPECT_EQ(Level(*texture, 2, static_cast<GLuint>(name)), (std::array<std::uint8_t, 3>{20, 120, 240}));
+    EXPECT_EQ(Level(2, static_cast<GLuint>(name)), (std::array<std::uint8_t, 3>{20, 120, 240}));
 }
 
 TEST_F(GluMipmaps, OutOfMemoryReachesTheHostAsBadAlloc)

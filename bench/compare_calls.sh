@@ -2,7 +2,8 @@
 # Checks that the ways of a workload issue the same OpenGL calls: records one
 # iteration of each under apitrace and compares the calls after the set-up
 # (from the first glFinish on; buffer names are not compared, each way has
-# its own buffers).
+# its own buffers, nor addresses, each process its own: the EGL objects
+# of the teardown, mapped stores).
 #
 #   bench/compare_calls.sh <workload> [ways] [velk_bench]
 #   e.g. bench/compare_calls.sh buffered_1000_meshes "plugin raw floor"
@@ -32,7 +33,7 @@ for way in $ways; do
     *) window='/^glFinish()/ { n++ } n >= 1' ;;
     esac
     apitrace dump --call-nos=no "$work/$way.trace" | awk "$window" |
-        sed -E 's/(buffer|texture) = [0-9]+/\1 = N/' > "$work/$way.txt"
+        sed -E 's/(buffer|texture) = [0-9]+/\1 = N/; s/0x[0-9a-f]{8,}/ADDRESS/g' > "$work/$way.txt"
 done
 set -- $ways
 first=$1

@@ -16,9 +16,9 @@ struct TMend {
 
 // CreateContext does everything that can throw before it lets the old
 // context go, or ends with no context.
-constexpr TMend kCreateContextAllOrNothing{false, "CreateContext all or nothing"};
+constexpr TMend kCreateContextAllOrNothing{true, "CreateContext all or nothing"};
 // The version text is read without a stream that swallows std::bad_alloc.
-constexpr TMend kVersionWithoutStream{false, "the version parser without a stream that swallows std::bad_alloc"};
+constexpr TMend kVersionWithoutStream{true, "the version parser without a stream that swallows std::bad_alloc"};
 // A capture writes a whole file or none, whatever fails on the way.
 constexpr TMend kCapturesWholeOrNone{false, "captures whole or none"};
 // The PPM header is formatted without a stream that swallows std::bad_alloc.

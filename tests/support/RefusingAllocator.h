@@ -14,8 +14,14 @@
 #  include "platform/windows/TestHooks.h"
 #endif
 
+#ifndef _WIN32
+#  include <dlfcn.h>
+#endif
+
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <new>
 
 namespace velk_test {
@@ -26,8 +32,39 @@ inline std::atomic<std::size_t> g_refusedSize{0};
 inline std::atomic<long> g_live{0};
 inline std::atomic<bool> g_counting{false};
 
-inline bool RefuseNow(std::size_t size)
+// Refuses the allocation that comes after this many more, whatever its
+// size; -1 for none; disarmed once refused.
+inline std::atomic<long> g_refusedOrdinal{-1};
+
+// Whether an allocation made from `caller` counts towards g_refusedOrdinal:
+// the plug-in's, the host library's and the standard library's do, the
+// driver's never (llvmpipe's code generator allocates with operator new, and
+// a refusal there is the driver's failure, not one the plug-in can meet).
+inline bool CountsTowardsOrdinal(const void* caller)
 {
+#ifdef _WIN32
+    (void)caller;  // the hook sees the program's own modules only
+    return true;
+#else
+    Dl_info info{};
+    if (caller == nullptr || dladdr(caller, &info) == 0 || info.dli_fname == nullptr)
+        return true;
+    for (const char* driver : {"_dri.so", "libLLVM", "libgallium", "libGL", "libEGL", "libglapi"})
+        if (std::strstr(info.dli_fname, driver) != nullptr)
+            return false;
+    return true;
+#endif
+}
+
+inline bool RefuseNow(std::size_t size, const void* caller = nullptr)
+{
+    long ordinal = g_refusedOrdinal.load();
+    if (ordinal >= 0 && !CountsTowardsOrdinal(caller))
+        ordinal = -1;
+    while (ordinal >= 0 && !g_refusedOrdinal.compare_exchange_weak(ordinal, ordinal - 1)) {
+    }
+    if (ordinal == 0)
+        return true;
     std::size_t armed = size;
     return size != 0 && g_refusedSize.compare_exchange_strong(armed, 0);
 }
@@ -49,22 +86,29 @@ inline void RemoveRefusingAllocator() {}
 
 } // namespace velk_test
 
-void* operator new(std::size_t size)
+namespace velk_test {
+inline void* Allocate(std::size_t size, const void* caller)
 {
-    if (velk_test::RefuseNow(size))
+    if (RefuseNow(size, caller))
         throw std::bad_alloc();
     void* p = std::malloc(size ? size : 1);
     if (p == nullptr)
         throw std::bad_alloc();
-    if (velk_test::g_counting)
-        ++velk_test::g_live;
+    if (g_counting)
+        ++g_live;
     return p;
+}
+} // namespace velk_test
+
+void* operator new(std::size_t size)
+{
+    return velk_test::Allocate(size, __builtin_return_address(0));
 }
 
 // Arrays too (a sanitizer's runtime would otherwise serve them itself).
 void* operator new[](std::size_t size)
 {
-    return operator new(size);
+    return velk_test::Allocate(size, __builtin_return_address(0));
 }
 
 void operator delete(void* p) noexcept

@@ -10,6 +10,7 @@
 #include <climits>
 #include <locale>
 #include <memory>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,10 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#if !defined(_WIN32)
+#  include <sys/resource.h>
+#endif
 
 using velk_test::Integer;
 
@@ -531,6 +536,106 @@ TEST_F(CaptureOps, TheHostsPackStateChangesNothingAndIsGivenBack)
         EXPECT_EQ(FirstDifference(velk_test::ReadFileBytes(bmp), expectedBmp), -1);
         EXPECT_EQ(FirstDifference(velk_test::ReadFileBytes(ppm), expectedPpm), -1);
     }
+}
+
+#if !defined(_WIN32)
+// A file-size limit, as a full disk: writes past it fail with EFBIG, the
+// signal that would end the process ignored as the host would.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_saved{};
+    void (*m_signal)(int) = SIG_DFL;
+};
+
+// A capture that cannot be written whole (the limit anywhere in the
+// headers or the pixels) leaves no file: neither a truncated one whose
+// header claims the full size, nor the old file of that name. With room for
+// the whole file, the file is whole.
+TEST_F(CaptureOps, AFileThatCannotBeWrittenWholeIsRemoved)
+{
+    PaintPattern(m_width, m_height);
+    const int w = 61, h = 47;
+    glViewport(0, 0, w, h);
+    const std::string given = velk_test::OutputPath("full_disk.bmp");
+    struct Kind {
+        bool bmp;
+        std::string written;
+        std::size_t bytes;
+    } kinds[] = {{true, given, 54u + 184u * h},
+                 {false, velk_test::OutputPath("full_diskCapture.ppm"), 15u + 61u * 3u * h}};
+    for (const Kind& k : kinds) {
+        const std::size_t limits[] = {0, 1, 20, 54, 100, 4096, k.bytes / 2, k.bytes - 1};
+        for (const std::size_t limit : limits) {
+            SCOPED_TRACE(testing::Message() << (k.bmp ? "BMP" : "PPM") << " under a limit of " << limit);
+            WriteJunk(k.written, 300);  // an old capture of that name
+            {
+                const FileSizeLimit full(limit);
+                if (k.bmp)
+                    R().CaptureBmp(given.c_str());
+                else
+                    R().CapturePpm(given.c_str());
+            }
+            EXPECT_FALSE(std::filesystem::exists(k.written));
+            EXPECT_NO_GL_ERROR();
+        }
+        const FileSizeLimit exact(k.bytes);
+        if (k.bmp)
+            R().CaptureBmp(given.c_str());
+        else
+            R().CapturePpm(given.c_str());
+        EXPECT_EQ(velk_test::ReadFileBytes(k.written).size(), k.bytes);
+    }
+}
+#endif
+
+// No context, nothing to read: before the first CreateContext, after the
+// host released the context, and after Shutdown, neither capture writes a
+// file (an image of 0x0 no reader takes), and an old file stays as it was.
+class CaptureWithoutContext : public velk_test::RendererTest {
+protected:
+    bool MakesContext() const override { return false; }
+};
+
+TEST_F(CaptureWithoutContext, NoFileBeforeTheContextWhenReleasedOrAfterShutdown)
+{
+    const std::string given = velk_test::OutputPath("no_context.bmp");
+    const std::string ppm = velk_test::OutputPath("no_contextCapture.ppm");
+    auto expectNoFiles = [&](const char* when) {
+        SCOPED_TRACE(when);
+        std::filesystem::remove(given);
+        WriteJunk(ppm, 10);
+        R().CaptureBmp(given.c_str());
+        R().CapturePpm(given.c_str());
+        EXPECT_FALSE(std::filesystem::exists(given));
+        EXPECT_EQ(velk_test::ReadFileBytes(ppm), Bytes(10, 'x'));
+    };
+    expectNoFiles("before CreateContext");
+    ASSERT_TRUE(CreateContext(1));
+    R().CaptureBmp(given.c_str());
+    EXPECT_EQ(velk_test::ReadFileBytes(given).size(), 54u + 64u * 48u * 3u) << "with a context";
+    HGLRC context = wglGetCurrentContext();
+    ASSERT_TRUE(wglMakeCurrent(nullptr, nullptr));
+    expectNoFiles("with the context released by the host");
+    ASSERT_TRUE(wglMakeCurrent(m_dc, context));
+    R().Shutdown();
+    expectNoFiles("after Shutdown");
 }
 
 // Leaves freed heap blocks of these sizes full of 0xAB, as a host's freed

@@ -838,3 +838,69 @@ TEST_F(Textures, TheHostsUnpackStateChangesNothingAndIsGivenBack)
         }
     }
 }
+
+// Plain pixels sent into an S3TC texture replace whole blocks: the
+// rectangle is widened by the texture's 4x4 blocks (ending at the texture's
+// edge), whatever the image's own format, or OpenGL refuses it whole. Only
+// the blocks it touches change.
+TEST_F(Textures, PlainImageIntoAnS3tcTextureIsWidenedByTheTexturesBlocks)
+{
+    struct Case {
+        TPixelFormat texture;
+        TPixelFormat image;
+        CRectangle rect;
+        std::vector<int> blocks;  // the blocks that change, row by row, 3 to a row
+    } cases[] = {
+        {PXF_DXTC1, PXF_A8R8G8B8, {5, 1, 2, 2}, {1}},
+        {PXF_DXTC5, PXF_R8G8B8, {9, 5, 4, 4}, {5}},
+        {PXF_DXTC3, PXF_L8, {3, 3, 2, 2}, {0, 1, 3, 4}},
+        {PXF_DXTC1, PXF_A8R8G8B8, {-3, -3, 6, 6}, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.texture << " from " << c.image << ", rect " << c.rect.Left() << ","
+                                        << c.rect.Top() << " " << c.rect.Width() << "x" << c.rect.Height());
+        Texture texture = Create(10, 6, c.texture);
+        ASSERT_NE(texture, nullptr);
+        CImage& image = texture->GetData();
+        image = CImage(CVector2<int>(10, 6), c.image);
+        std::memset(image.GetData(), 0x00, image.GetDataSize());
+        texture->Update(CRectangle(0, 0, 10, 6));
+        const Bytes before = readLevel(nameOf(texture.get()), c.texture);
+        std::memset(image.GetData(), 0xFF, image.GetDataSize());
+        texture->Update(c.rect);
+        EXPECT_NO_GL_ERROR();
+        const Bytes after = readLevel(nameOf(texture.get()), c.texture);
+        ASSERT_EQ(after.size(), before.size());
+        const std::size_t blockBytes = static_cast<std::size_t>(facts(c.texture).unitBytes);
+        for (int block = 0; block < 6; ++block) {
+            const bool changes = std::find(c.blocks.begin(), c.blocks.end(), block) != c.blocks.end();
+            const auto at = static_cast<std::ptrdiff_t>(block * blockBytes);
+            const bool changed = !std::equal(after.begin() + at, after.begin() + at + static_cast<std::ptrdiff_t>(blockBytes),
+                                             before.begin() + at);
+            EXPECT_EQ(changed, changes) << "block " << block;
+        }
+    }
+}
+
+// S3TC blocks go only into a texture of their own kind: any other pairing
+// OpenGL refuses whole, so nothing is sent and no error is raised.
+TEST_F(Textures, S3tcImageIntoATextureOfAnotherFormatSendsNothing)
+{
+    const std::pair<TPixelFormat, TPixelFormat> pairs[] = {
+        {PXF_DXTC5, PXF_DXTC1}, {PXF_A8R8G8B8, PXF_DXTC1}, {PXF_DXTC1, PXF_DXTC3}, {PXF_L8, PXF_DXTC5}};
+    for (const auto& [textureFormat, imageFormat] : pairs) {
+        SCOPED_TRACE(testing::Message() << imageFormat << " into " << textureFormat);
+        Texture texture = Create(8, 8, textureFormat);
+        ASSERT_NE(texture, nullptr);
+        fillPattern(texture->GetData(), 3);
+        texture->Update(CRectangle(0, 0, 8, 8));
+        const Bytes before = readLevel(nameOf(texture.get()), textureFormat);
+        texture->GetData() = CImage(CVector2<int>(8, 8), imageFormat);
+        fillPattern(texture->GetData(), 4);
+        texture->Update(CRectangle(0, 0, 8, 8));
+        texture->Update(CRectangle(4, 4, 4, 4));
+        EXPECT_NO_GL_ERROR();
+        EXPECT_EQ(readLevel(nameOf(texture.get()), textureFormat), before);
+        EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), 0);
+    }
+}

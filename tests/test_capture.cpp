@@ -628,6 +628,7 @@ TEST_F(CaptureWithoutContext, NoFileBeforeTheContextWhenReleasedOrAfterShutdown)
     };
     expectNoFiles("before CreateContext");
     ASSERT_TRUE(CreateContext(1));
+    PaintPattern(m_width, m_height);  // pixels OpenGL defines, for the one file that is written
     R().CaptureBmp(given.c_str());
     EXPECT_EQ(velk_test::ReadFileBytes(given).size(), 54u + 64u * 48u * 3u) << "with a context";
     HGLRC context = wglGetCurrentContext();

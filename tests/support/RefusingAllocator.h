@@ -111,24 +111,31 @@ void* operator new[](std::size_t size)
     return velk_test::Allocate(size, __builtin_return_address(0));
 }
 
+namespace velk_test {
+inline void Release(void* p) noexcept
+{
+    if (p != nullptr && g_counting)
+        --g_live;
+    std::free(p);
+}
+} // namespace velk_test
+
 void operator delete(void* p) noexcept
 {
-    if (p != nullptr && velk_test::g_counting)
-        --velk_test::g_live;
-    std::free(p);
+    velk_test::Release(p);
 }
 
 void operator delete[](void* p) noexcept
 {
-    operator delete(p);
+    velk_test::Release(p);
 }
 
 void operator delete(void* p, std::size_t) noexcept
 {
-    operator delete(p);
+    velk_test::Release(p);
 }
 
 void operator delete[](void* p, std::size_t) noexcept
 {
-    operator delete(p);
+    velk_test::Release(p);
 }

@@ -268,7 +268,7 @@ ITextureBase* COGLRenderer::CreateTexture(const CVector2<int>& size, TPixelForma
     // the host left a pixel buffer bound, which would make the null an
     // offset into its buffer: the store lets go of it for the allocation.
     {
-        const CPixelStore store(TPixelDirection::UNPACK);
+        const CPixelStore store(TPixelDirection::UNPACK, TNoPixels());
         int w = width;
         int h = height;
         for (int level = 0; level <= levels; ++level) {

@@ -144,6 +144,16 @@ CPixelStore::CPixelStore(TPixelDirection direction, const TPixelRows& rows)
         glPixelStorei(v.name, wanted);
         m_saved[m_count++] = {v.name, found};
     }
+    LetGoOfPixelBuffer(features, pack);
+}
+
+CPixelStore::CPixelStore(TPixelDirection direction, TNoPixels)
+{
+    LetGoOfPixelBuffer(CurrentPixelStoreFeatures(), direction == TPixelDirection::PACK);
+}
+
+void CPixelStore::LetGoOfPixelBuffer(const TPixelStoreFeatures& features, bool pack)
+{
     if (features.pixelBuffers) {
         // Not one of the renderer's tracked bindings: borrowed here, given
         // back below, and the renderer's beliefs never name these targets.

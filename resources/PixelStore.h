@@ -27,9 +27,25 @@ struct TPixelRows {
 
 enum class TPixelDirection : std::uint8_t { PACK, UNPACK };
 
+// A transfer that moves no pixels (glTexImage2D with null data: an
+// allocation) depends on the direction's pixel buffer alone, which would
+// make the null an offset into the host's buffer.
+struct TNoPixels {};
+
+// What the current context offers beyond OpenGL 1.1's pixel-store values,
+// asked of the driver once per context of the renderer.
+struct TPixelStoreFeatures {
+    bool pixelBuffers;      // GL_PIXEL_PACK_BUFFER / GL_PIXEL_UNPACK_BUFFER
+    bool compressedBlocks;  // GL_UNPACK_COMPRESSED_BLOCK_WIDTH ... _DEPTH
+    bool packInvert;        // GL_PACK_INVERT_MESA
+};
+TPixelStoreFeatures CurrentPixelStoreFeatures();
+
 class CPixelStore {
 public:
     explicit CPixelStore(TPixelDirection direction, const TPixelRows& rows = TPixelRows());
+    // Only the pixel buffer of the direction is let go of, and bound again.
+    CPixelStore(TPixelDirection direction, TNoPixels);
     ~CPixelStore();
     CPixelStore(const CPixelStore&) = delete;
     CPixelStore& operator=(const CPixelStore&) = delete;
@@ -44,6 +60,8 @@ private:
     };
     // Only the values that differed from ours are set, and only those are
     // put back, in reverse order.
+    void LetGoOfPixelBuffer(const TPixelStoreFeatures& features, bool pack);
+
     TSaved m_saved[kMaxValues];
     int m_count = 0;
     // The pixel buffer of the direction the host had bound; 0: none, or the
@@ -52,13 +70,5 @@ private:
     GLuint m_buffer = 0;
 };
 
-// What the current context offers of the state above, beyond OpenGL 1.1's
-// values (for the tests and the documentation's sake).
-struct TPixelStoreFeatures {
-    bool pixelBuffers;      // GL_PIXEL_PACK_BUFFER / GL_PIXEL_UNPACK_BUFFER
-    bool compressedBlocks;  // GL_UNPACK_COMPRESSED_BLOCK_WIDTH ... _DEPTH
-    bool packInvert;        // GL_PACK_INVERT_MESA
-};
-TPixelStoreFeatures CurrentPixelStoreFeatures();
 
 } // namespace CorvaleNS

@@ -74,8 +74,8 @@ TEST_F(TextureCalls, FormatOutsideTheTableOrSideBeyondTheLimitMakesNoCall)
 // have the driver generate the chain from undefined data.
 TEST_F(TextureCalls, CreationAllocatesTheLevelsThenSwitchesGenerationOn)
 {
-    Calls restore;
-    const Calls state = unpackState({}, restore);
+    // No pixels are read: of the unpack state only the pixel buffer counts.
+    const Calls state = {"glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &0)"};
     Calls expected = {"glGenTextures(1, &1)",
                       "glGetIntegerv(GL_TEXTURE_BINDING_2D, &0)",
                       "glBindTexture(GL_TEXTURE_2D, 1)",
@@ -91,7 +91,6 @@ TEST_F(TextureCalls, CreationAllocatesTheLevelsThenSwitchesGenerationOn)
          "glTexImage2D(GL_TEXTURE_2D, 1, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 4, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, NULL)",
          "glTexImage2D(GL_TEXTURE_2D, 2, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, NULL)",
          "glTexImage2D(GL_TEXTURE_2D, 3, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, NULL)"});
-    expected.insert(expected.end(), restore.begin(), restore.end());
     expected.insert(expected.end(), {"glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, 1)",
                                      "glBindTexture(GL_TEXTURE_2D, 0)"});
     EXPECT_EQ(TraceScenario("texture_create_dxtc1"), expected);

@@ -875,8 +875,8 @@ TEST_F(Textures, PlainImageIntoAnS3tcTextureIsWidenedByTheTexturesBlocks)
         for (int block = 0; block < 6; ++block) {
             const bool changes = std::find(c.blocks.begin(), c.blocks.end(), block) != c.blocks.end();
             const auto at = static_cast<std::ptrdiff_t>(block * blockBytes);
-            const bool changed = !std::equal(after.begin() + at, after.begin() + at + static_cast<std::ptrdiff_t>(blockBytes),
-                                             before.begin() + at);
+            const auto end = at + static_cast<std::ptrdiff_t>(blockBytes);
+            const bool changed = !std::equal(after.begin() + at, after.begin() + end, before.begin() + at);
             EXPECT_EQ(changed, changes) << "block " << block;
         }
     }

@@ -8,6 +8,7 @@
 #include "Session.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace velk_bench {
 
@@ -132,6 +133,36 @@ void TextureUpdate(benchmark::State& state, Way way, Kind kind)
                                                      CImage::DataSize(format, rect.Width(), rect.Height())));
 }
 
+// CreateTexture of a mipmapped A8R8G8B8 texture on a driver that generates
+// the levels, and its deletion, against the same calls with generation
+// switched on once the levels exist (no chain generated from nothing). The
+// raw way also makes the zeroed copy of the pixels that the engine's
+// texture holds (its image, 4 MiB at 1024x1024): a program without the
+// plug-in keeps its image too.
+void TextureCreateMipmaps(benchmark::State& state, Way way, int side)
+{
+    ResetState();
+    if (!R().HasCapability(CapGenerateMipmap)) {
+        state.SkipWithError("the driver does not generate mipmaps");
+        return;
+    }
+    for (auto _ : state) {
+        if (way == Way::Plugin) {
+            ITextureBase* texture =
+                Launder(&R())->CreateTexture(CVector2<int>(side, side), PXF_A8R8G8B8, TEXTURE_MIPMAPS);
+            glFinish();
+            delete texture;
+        } else {
+            std::vector<std::uint8_t> image;
+            image.assign(static_cast<std::size_t>(side) * side * 4, 0);
+            benchmark::DoNotOptimize(image.data());
+            GLuint name = raw::CreateMipmappedTexture(side);
+            glFinish();
+            glDeleteTextures(1, &name);
+        }
+    }
+}
+
 } // namespace
 
 void RegisterTextureBenchmarks()
@@ -147,6 +178,11 @@ void RegisterTextureBenchmarks()
                                            Kind::Glu))
             ->Unit(benchmark::kMillisecond);
     }
+    for (const auto& [name, side] : {std::pair<const char*, int>{"texture_create_mipmaps_64", 64},
+                                     {"texture_create_mipmaps_256", 256},
+                                     {"texture_create_mipmaps_1024", 1024}})
+        for (Way way : {Way::Plugin, Way::Raw})
+            Timed(benchmark::RegisterBenchmark(BenchName(name, way).c_str(), TextureCreateMipmaps, way, side));
 }
 
 } // namespace velk_bench

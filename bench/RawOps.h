@@ -225,5 +225,28 @@ inline void TexCoordArray(GLint components, GLenum type, GLsizei stride, std::ui
     glTexCoordPointer(components, type, stride, Offset(offset));
 }
 
+// A side x side GL_RGBA8 texture with its whole mip chain allocated and
+// automatic generation switched on once every level exists (switched on
+// before, each allocation would generate the chain from undefined data).
+inline GLuint CreateMipmappedTexture(int side)
+{
+    int levels = 0;
+    for (int s = side; s > 1; s /= 2)
+        ++levels;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    for (int level = 0, s = side; level <= levels; ++level, s = s > 1 ? s / 2 : 1)
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, s, s, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS, GL_TRUE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return name;
+}
+
 } // namespace raw
 } // namespace velk_bench

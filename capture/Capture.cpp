@@ -1,15 +1,22 @@
-// Pixel read-back and the capture files. Both captures read the viewport-sized
-// area from the window's lower-left corner with one glReadPixels into one
-// buffer, and hand the file to the system in large writes.
+// Pixel read-back and the capture files. A capture reads the viewport-sized
+// area from the window's lower-left corner in bands of rows into one block
+// of fixed size, and writes each band as it comes: the block's pages are
+// the same from band to band and from capture to capture, where one buffer
+// of the whole area (48 MiB at 4096x4096) would be faulted in afresh every
+// time. A file is written whole or not at all.
 #include "capture/CaptureNames.h"
 #include "plugin/OGLRenderer.h"
 #include "platform/GL.h"
+#include "resources/PixelStore.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
+#include <new>
+#include <string>
 
 namespace CorvaleNS {
 
@@ -28,82 +35,95 @@ TViewportSize QueryViewportSize()
             viewport[3] > 0 ? static_cast<std::size_t>(viewport[3]) : 0};
 }
 
-void ReadPixels(const TViewportSize& size, GLenum format, unsigned char* pixels)
+// A band of 1 MiB measured best: at 1920x1080 and 4096x4096 both files
+// cost what one read-back into a kept buffer and one write of it cost.
+// Smaller bands cost a read-back and a system call each; larger ones leave
+// the caches between the read-back and the write (and the PPM's flip).
+constexpr std::size_t kBandBytes = 1024 * 1024;
+
+// Rows of `stride` bytes that fit in one band: at least one, at most `rows`.
+std::size_t RowsPerBand(std::size_t stride, std::size_t rows)
 {
-    glReadPixels(0, 0, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height), format,
-                 GL_UNSIGNED_BYTE, pixels);
+    return std::min(rows, std::max<std::size_t>(1, kBandBytes / std::max<std::size_t>(stride, 1)));
 }
 
-// The whole area into `pixels`, 3 bytes per pixel, rows packed without gaps,
-// bottom row first. The buffer is not zero-filled beforehand: glReadPixels
-// writes every pixel that lies on the window, which is all of them when the
-// area fits. An area larger than the window (a viewport bigger than it) has
-// pixels OpenGL does not write; they must read as zeros, not as whatever the
-// heap held. The top-right pixel tells which case it is: it lies on the
-// window exactly when the whole area does, so it is marked before the read;
-// when the mark survives, the buffer is zeroed and read again (also in the
-// rare case of a window pixel that holds the mark's own bytes).
-void ReadArea(const TViewportSize& size, GLenum format, unsigned char* pixels)
+// Rows [y, y + rows) of the area into `band`, `stride` bytes apart (the
+// pack state the caller set says so), the lowest row first. The band is not
+// cleared beforehand: glReadPixels writes every pixel that lies on the
+// window, which is all of them when the band does. A band reaching beyond
+// the window (a viewport larger than it) has pixels OpenGL does not write;
+// they must read as zeros, not as whatever the block held. The band's
+// top-right pixel tells which case it is: it lies on the window exactly when
+// the whole band does, so it is marked before the read; when the mark
+// survives, the band is zeroed and read again (also in the rare case of a
+// window pixel that holds the mark's own bytes).
+void ReadBand(std::size_t width, std::size_t y, std::size_t rows, std::size_t stride, GLenum format,
+              unsigned char* band)
 {
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    const std::size_t bytes = size.width * size.height * 3;
-    if (bytes == 0) {
-        ReadPixels(size, format, pixels);
-        return;
-    }
     static const unsigned char kUnwritten[3] = {0x5a, 0xc3, 0x96};
-    unsigned char* corner = pixels + bytes - 3;
+    unsigned char* corner = band + (rows - 1) * stride + (width - 1) * 3;
     std::memcpy(corner, kUnwritten, 3);
-    ReadPixels(size, format, pixels);
+    glReadPixels(0, static_cast<GLint>(y), static_cast<GLsizei>(width), static_cast<GLsizei>(rows), format,
+                 GL_UNSIGNED_BYTE, band);
     if (std::memcmp(corner, kUnwritten, 3) == 0) {
-        std::memset(pixels, 0, bytes);
-        ReadPixels(size, format, pixels);
+        std::memset(band, 0, rows * stride);
+        glReadPixels(0, static_cast<GLint>(y), static_cast<GLsizei>(width), static_cast<GLsizei>(rows), format,
+                     GL_UNSIGNED_BYTE, band);
     }
 }
 
-// libstdc++'s file buffer hands every write of 1 KiB or more straight to the
-// kernel, whatever its own size, so a file written a row at a time costs a
-// system call a row. Rows that need work on the way (the PPM's top-down
-// order, the BMP's padding) are gathered here into blocks of whole rows and
-// written a block at a time. A block of 1 MiB measured best at 1920x1080:
-// smaller ones cost a system call each (64 KiB: 1.19 x one write of the
-// whole), larger ones a fresh mapping of their own on every capture.
-constexpr std::size_t kBlockBytes = 1024 * 1024;
-
-class CRowBlocks {
+// A capture file that exists whole or not at all. Each write is checked
+// (a full disk, a file-size limit, a short write), and so is the close; a
+// file that failed anywhere, or that an exception leaves unfinished, is
+// removed, so that no truncated file and no old file of that name is left
+// to pass for the capture. Writes go straight to the system: the capture
+// hands over large blocks, which a stream's buffer would only copy.
+class CCaptureFile {
 public:
-    // Room for as many rows of rowBytes as fit in a block, at least one, at
-    // most `rows`.
-    CRowBlocks(std::size_t rowBytes, std::size_t rows)
-        : m_rowBytes(rowBytes),
-          m_capacity(std::min(rows, std::max<std::size_t>(1, kBlockBytes / std::max<std::size_t>(rowBytes, 1)))),
-          m_block(new unsigned char[m_capacity * rowBytes])
+    explicit CCaptureFile(const char* name) : m_name(name), m_file(std::fopen(name, "wb"))
     {
+        if (m_file == nullptr) {
+            // The system could not allocate the stream: the host hears it as
+            // from any allocation. Any other refusal (a bad path, no right
+            // to write) is no file and no report.
+            if (errno == ENOMEM)
+                throw std::bad_alloc();
+            return;
+        }
+        std::setvbuf(m_file, nullptr, _IONBF, 0);
+    }
+    ~CCaptureFile()
+    {
+        if (m_file != nullptr) {
+            std::fclose(m_file);
+            std::remove(m_name);
+        }
+    }
+    CCaptureFile(const CCaptureFile&) = delete;
+    CCaptureFile& operator=(const CCaptureFile&) = delete;
+
+    bool IsOpen() const { return m_file != nullptr; }
+
+    void Write(const void* data, std::size_t bytes)
+    {
+        if (m_whole && bytes != 0 && std::fwrite(data, 1, bytes, m_file) != bytes)
+            m_whole = false;
     }
 
-    // The next row of the file: `bytes` from source, then zeros up to the
-    // row's size.
-    void Append(std::ofstream& file, const unsigned char* source, std::size_t bytes)
+    // Closes the file; removes it unless every byte reached it.
+    void Finish()
     {
-        unsigned char* row = m_block.get() + m_used * m_rowBytes;
-        std::memcpy(row, source, bytes);
-        std::memset(row + bytes, 0, m_rowBytes - bytes);
-        if (++m_used == m_capacity)
-            Flush(file);
-    }
-
-    void Flush(std::ofstream& file)
-    {
-        file.write(reinterpret_cast<const char*>(m_block.get()), static_cast<std::streamsize>(m_used * m_rowBytes));
-        m_used = 0;
+        std::FILE* file = m_file;
+        m_file = nullptr;
+        const bool closed = std::fclose(file) == 0;
+        if (!m_whole || !closed)
+            std::remove(m_name);
     }
 
 private:
-    std::size_t m_rowBytes;
-    std::size_t m_capacity;
-    std::unique_ptr<unsigned char[]> m_block;
-    std::size_t m_used = 0;
+    const char* m_name;
+    std::FILE* m_file;
+    bool m_whole = true;
 };
 
 } // namespace
@@ -112,7 +132,6 @@ void COGLRenderer::GetPixel(int x, int y, CColor& color)
 {
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
     // The engine counts y from the top with the row height - y (not
     // height - 1 - y), and gives x in window coordinates. The row is worked
@@ -125,8 +144,13 @@ void COGLRenderer::GetPixel(int x, int y, CColor& color)
     // Mesa, which writes nothing there.
     unsigned char rgb[3] = {0, 0, 0};
     const long long row = static_cast<long long>(viewport[3]) - y;
-    if (x >= 0 && x < INT_MAX && row >= 0 && row < INT_MAX)
+    if (x >= 0 && x < INT_MAX && row >= 0 && row < INT_MAX) {
+        // Three bytes on our stack: read by our layout, whatever row length,
+        // skips or pack buffer the host left (they would put the pixel
+        // elsewhere in our memory, or in the host's buffer).
+        const CPixelStore store(TPixelDirection::PACK);
         glReadPixels(x, static_cast<GLint>(row), 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    }
     color.Set(rgb[0], rgb[1], rgb[2], 255);
 }
 
@@ -139,37 +163,39 @@ void COGLRenderer::CaptureBmp(const char* fileName)
     BITMAPINFOHEADER infoHeader{};
     CreerEnteteBmp(static_cast<int>(size.width), static_cast<int>(size.height), fileHeader, infoHeader);
 
-    // Every buffer exists before the file is opened, so that a failed
-    // allocation leaves no file with nothing but its headers behind. Rows
-    // that need padding go out through blocks of padded rows; rows that do
-    // not, all at once straight from the read-back buffer.
-    const std::size_t rowBytes = size.width * 3;
-    const std::size_t paddedBytes = capture::BmpRowBytes(size.width);
-    const std::unique_ptr<unsigned char[]> pixels(new unsigned char[rowBytes * size.height]);
-    std::unique_ptr<CRowBlocks> padded;
-    if (paddedBytes != rowBytes)
-        padded.reset(new CRowBlocks(paddedBytes, size.height));
-
-    // An unopenable path (a null name among them) writes nothing and is not reported.
-    if (fileName == nullptr)
-        return;
-    std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-    if (file.fail())
+    // No context, nothing to read: no file (a 0x0 image no reader takes).
+    // An unopenable path (a null name among them) writes nothing and is not
+    // reported.
+    if (m_renderContext == nullptr || wglGetCurrentContext() == nullptr || fileName == nullptr)
         return;
 
-    file.write(reinterpret_cast<const char*>(&fileHeader), sizeof(fileHeader));
-    file.write(reinterpret_cast<const char*>(&infoHeader), sizeof(infoHeader));
+    // OpenGL pads each row to four bytes itself under a pack alignment of
+    // 4, which is the BMP's own row layout: a band goes to the file as it is
+    // read. The padding bytes are never written by OpenGL, so the block
+    // starts zeroed. The block exists before the file is opened: a failed
+    // allocation leaves no file.
+    const std::size_t stride = capture::BmpRowBytes(size.width);
+    const std::size_t bandRows = RowsPerBand(stride, size.height);
+    const std::unique_ptr<unsigned char[]> band(new unsigned char[std::max<std::size_t>(bandRows * stride, 1)]());
 
-    ReadArea(size, GL_BGR, pixels.get());
-    // Bottom row first, as a BMP with a positive height wants: the order
-    // OpenGL gives.
-    if (!padded) {
-        file.write(reinterpret_cast<const char*>(pixels.get()), static_cast<std::streamsize>(rowBytes * size.height));
+    CCaptureFile file(fileName);
+    if (!file.IsOpen())
         return;
+    file.Write(&fileHeader, sizeof(fileHeader));
+    file.Write(&infoHeader, sizeof(infoHeader));
+
+    if (size.width != 0) {
+        const CPixelStore store(TPixelDirection::PACK, {4, 0, 0, 0});
+        glReadBuffer(GL_BACK);
+        // Bottom row first, as a BMP with a positive height wants: the order
+        // OpenGL gives.
+        for (std::size_t y = 0; y < size.height; y += bandRows) {
+            const std::size_t rows = std::min(bandRows, size.height - y);
+            ReadBand(size.width, y, rows, stride, GL_BGR, band.get());
+            file.Write(band.get(), rows * stride);
+        }
     }
-    for (std::size_t y = 0; y < size.height; ++y)
-        padded->Append(file, pixels.get() + y * rowBytes, rowBytes);
-    padded->Flush(file);
+    file.Finish();
 }
 
 void COGLRenderer::CapturePpm(const char* fileName)
@@ -177,24 +203,44 @@ void COGLRenderer::CapturePpm(const char* fileName)
     if (fileName == nullptr)  // no name to derive from: nothing to open
         return;
     const TViewportSize size = QueryViewportSize();
+    if (m_renderContext == nullptr || wglGetCurrentContext() == nullptr)
+        return;  // no context, nothing to read: no file
     const std::string name = capture::PpmCaptureName(fileName);
+    const std::string header = capture::PpmHeader(static_cast<int>(size.width), static_cast<int>(size.height));
 
-    // Allocated before the file is opened: a failed allocation leaves no file.
-    const std::size_t rowBytes = size.width * 3;
-    const std::unique_ptr<unsigned char[]> pixels(new unsigned char[rowBytes * size.height]);
-    CRowBlocks blocks(rowBytes, size.height);
+    // One band and one row more, to flip the band in: allocated before the
+    // file is opened, so that a failed allocation leaves no file.
+    const std::size_t stride = size.width * 3;
+    const std::size_t bandRows = RowsPerBand(stride, size.height);
+    const std::unique_ptr<unsigned char[]> band(new unsigned char[std::max<std::size_t>((bandRows + 1) * stride, 1)]);
+    unsigned char* spare = band.get() + bandRows * stride;
 
-    std::ofstream file(name, std::ios::binary | std::ios::trunc);
-    if (file.fail())
+    CCaptureFile file(name.c_str());
+    if (!file.IsOpen())
         return;
+    file.Write(header.data(), header.size());
 
-    file << capture::PpmHeader(static_cast<int>(size.width), static_cast<int>(size.height));
-
-    ReadArea(size, GL_RGB, pixels.get());
-    // OpenGL gives the bottom row first; a PPM runs from the top.
-    for (std::size_t y = size.height; y-- > 0;)
-        blocks.Append(file, pixels.get() + y * rowBytes, rowBytes);
-    blocks.Flush(file);
+    if (size.width != 0) {
+        const CPixelStore store(TPixelDirection::PACK, {1, 0, 0, 0});
+        glReadBuffer(GL_BACK);
+        // A PPM runs from the top: the bands are read from the top of the
+        // area down, and each, which OpenGL gives lowest row first, is
+        // turned over in the block before it is written.
+        for (std::size_t top = size.height; top > 0;) {
+            const std::size_t rows = std::min(bandRows, top);
+            top -= rows;
+            ReadBand(size.width, top, rows, stride, GL_RGB, band.get());
+            for (std::size_t low = 0, high = rows - 1; low < high; ++low, --high) {
+                unsigned char* a = band.get() + low * stride;
+                unsigned char* b = band.get() + high * stride;
+                std::memcpy(spare, a, stride);
+                std::memcpy(a, b, stride);
+                std::memcpy(b, spare, stride);
+            }
+            file.Write(band.get(), rows * stride);
+        }
+    }
+    file.Finish();
 }
 
 } // namespace CorvaleNS

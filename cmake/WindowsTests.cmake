@@ -7,6 +7,9 @@
 #   whose check of the exports .ci/steps/60-windows.sh makes on the DLL with
 #   objdump instead.
 set(VELK_LINUX_ONLY_TESTS test_plugin)
+# Replaces driver and GLU functions by the program's own definitions, which
+# the loaded plug-in reaches first on Linux only.
+list(APPEND VELK_LINUX_ONLY_TESTS test_texture_driver_answers)
 
 # Cases that cannot hold on Windows, each with its reason. (The exceptions
 # that leave the plug-in reach the host there too, now that every module

@@ -4,66 +4,16 @@
 #include "context/Extensions.h"
 #include "plugin/OGLRenderer.h"
 #include "resources/PixelFormats.h"
+#include "resources/PixelStore.h"
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace CorvaleNS {
 
 namespace {
-
-// The host's image rows are tightly packed. Under OpenGL's default unpack
-// alignment of 4, an L8, A8L8 or R8G8B8 row whose length is not a multiple
-// of 4 bytes would be read skewed, and past the end of the data. Every
-// upload therefore reads byte-aligned rows, and puts back the alignment it
-// found for whatever else the host uploads.
-class CTightRows {
-public:
-    CTightRows()
-    {
-        glGetIntegerv(GL_UNPACK_ALIGNMENT, &m_saved);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    }
-    ~CTightRows() { glPixelStorei(GL_UNPACK_ALIGNMENT, m_saved); }
-    CTightRows(const CTightRows&) = delete;
-    CTightRows& operator=(const CTightRows&) = delete;
-
-private:
-    GLint m_saved = 4;
-};
-
-// Where OpenGL finds the pixels of an upload in the host's data: rows of
-// `rowLength` pixels, the first pixel sent `skipPixels` into row `skipRows`.
-// A rectangle of a larger image is so read in place, with no cut-out copy;
-// a whole image is read with its own width, whatever row length the host
-// left set. The three values are set for the call and put back as found,
-// as the alignment is.
-class CImageRows {
-public:
-    CImageRows(int rowLength, int skipPixels, int skipRows)
-    {
-        glGetIntegerv(GL_UNPACK_ROW_LENGTH, &m_rowLength);
-        glGetIntegerv(GL_UNPACK_SKIP_PIXELS, &m_skipPixels);
-        glGetIntegerv(GL_UNPACK_SKIP_ROWS, &m_skipRows);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
-        glPixelStorei(GL_UNPACK_SKIP_PIXELS, skipPixels);
-        glPixelStorei(GL_UNPACK_SKIP_ROWS, skipRows);
-    }
-    ~CImageRows()
-    {
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, m_rowLength);
-        glPixelStorei(GL_UNPACK_SKIP_PIXELS, m_skipPixels);
-        glPixelStorei(GL_UNPACK_SKIP_ROWS, m_skipRows);
-    }
-    CImageRows(const CImageRows&) = delete;
-    CImageRows& operator=(const CImageRows&) = delete;
-
-private:
-    GLint m_rowLength = 0;
-    GLint m_skipPixels = 0;
-    GLint m_skipRows = 0;
-};
 
 // The texture bound on the active unit when an operation began, bound again
 // when it ends: creating or updating a texture must not take a stage's
@@ -209,13 +159,24 @@ void COGLTexture::Update(const CRectangle& rect)
     if (source == nullptr)
         return;
     const bool compressed = IsCompressedFormat(image.GetFormat());
+    // S3TC blocks of one kind go only into a texture of that kind: OpenGL
+    // refuses any other pairing whole, and the image's blocks would be cut
+    // by a rectangle that is not theirs. Nothing is sent.
+    if (compressed && image.GetFormat() != GetFormat())
+        return;
+    // The blocks a rectangle must cover are the texture's: plain pixels sent
+    // into an S3TC texture replace whole blocks too, or OpenGL refuses them.
     CRectangle area;
-    if (!clipToTexture(rect, GetWidth(), GetHeight(), compressed, area))
+    if (!clipToTexture(rect, GetWidth(), GetHeight(), IsCompressedFormat(GetFormat()), area))
         return;
 
     CKeptBinding binding;
     binding.Bind(name);
-    const CTightRows tightRows;
+    // Every upload reads our bytes by our layout: tight rows (the host's
+    // image rows are packed, and under the default alignment of 4 an L8,
+    // A8L8 or R8G8B8 row of another length would be read skewed and past the
+    // end), none of the host's skips, swaps or blocks, no pixel buffer of
+    // its own. The host's values are back when the upload is done.
     CImage cut;
     if (compressed) {
         // Without the entry point there is no way to send blocks: skipped.
@@ -224,6 +185,7 @@ void COGLTexture::Update(const CRectangle& rect)
         if (ext::glCompressedTexSubImage2DARB) {
             const void* data = dataFor(image, area, cut);
             const auto size = static_cast<GLsizei>(GetDataSize(image.GetFormat(), area.Width(), area.Height()));
+            const CPixelStore store(TPixelDirection::UNPACK);
             ext::glCompressedTexSubImage2DARB(GL_TEXTURE_2D, 0, area.Left(), area.Top(), area.Width(),
                                               area.Height(), source->gl.internalFormat, size, data);
         }
@@ -237,21 +199,31 @@ void COGLTexture::Update(const CRectangle& rect)
             std::vector<std::uint8_t> padded;
             const void* data = withSlackForGlu(dataFor(image, whole, cut), image.GetFormat(), GetFormat(),
                                                GetWidth(), GetHeight(), padded);
-            const CImageRows rows(GetWidth(), 0, 0);
-            gluBuild2DMipmaps(GL_TEXTURE_2D, static_cast<GLint>(GetGLFormat(GetFormat()).internalFormat),
-                              GetWidth(), GetHeight(), source->gl.format, source->gl.type, data);
+            GLint result = 0;
+            {
+                // GLU reads the unpack state for the image it is given.
+                const CPixelStore store(TPixelDirection::UNPACK, {1, GetWidth(), 0, 0});
+                result = gluBuild2DMipmaps(GL_TEXTURE_2D, static_cast<GLint>(GetGLFormat(GetFormat()).internalFormat),
+                                           GetWidth(), GetHeight(), source->gl.format, source->gl.type, data);
+            }
+            // GLU's own copies of the levels could not be allocated: the
+            // host hears it as from any allocation of ours. GLU's other
+            // answers (a size or format it refuses) leave the texture as it
+            // was, as a refusal of OpenGL's would.
+            if (result == GLU_OUT_OF_MEMORY)
+                throw std::bad_alloc();
         }
     } else if (liesOn(image, area)) {
         // Read in place from the whole image, a smaller rectangle too: no
         // copy.
-        const CImageRows rows(image.GetWidth(), area.Left(), area.Top());
+        const CPixelStore store(TPixelDirection::UNPACK, {1, image.GetWidth(), area.Left(), area.Top()});
         glTexSubImage2D(GL_TEXTURE_2D, 0, area.Left(), area.Top(), area.Width(), area.Height(), source->gl.format,
                         source->gl.type, image.GetData());
     } else {
         // Past the image's end (the host gave a smaller image than the
         // texture): the cut-out holds zeros there.
         const void* data = dataFor(image, area, cut);
-        const CImageRows rows(area.Width(), 0, 0);
+        const CPixelStore store(TPixelDirection::UNPACK, {1, area.Width(), 0, 0});
         glTexSubImage2D(GL_TEXTURE_2D, 0, area.Left(), area.Top(), area.Width(), area.Height(), source->gl.format,
                         source->gl.type, data);
     }
@@ -273,34 +245,48 @@ ITextureBase* COGLRenderer::CreateTexture(const CVector2<int>& size, TPixelForma
     if (width < 0 || height < 0 || width > m_maxTextureSize || height > m_maxTextureSize)
         return nullptr;
 
-    CKeptBinding binding;
     GLuint name = 0;
     glGenTextures(1, &name);
+    // No name (the driver answers so with no context current): binding 0
+    // would put this texture's parameters and storage into the default
+    // texture, which the host's untextured stages sample. No texture.
+    if (name == 0)
+        return nullptr;
+    CKeptBinding binding;
     binding.Bind(name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     // Plain linear, also with mip levels: sampling reads level 0 only.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     const int levels = (flags & TEXTURE_MIPMAPS) ? GetMipLevelCount(width, height) : 0;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels);
-    const bool automaticMipmaps = HasCapability(CapGenerateMipmap);
-    if (levels > 0 && automaticMipmaps)
-        glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS, GL_TRUE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
     // Every level is allocated now, with undefined contents; Update only
     // replaces them. The S3TC formats take the same call, which allocates
-    // their compressed storage.
-    int w = width;
-    int h = height;
-    for (int level = 0; level <= levels; ++level) {
-        glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(info->gl.internalFormat), w, h, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, nullptr);
-        if (w > 1)
-            w /= 2;
-        if (h > 1)
-            h /= 2;
+    // their compressed storage. No data are read (a null pointer), unless
+    // the host left a pixel buffer bound, which would make the null an
+    // offset into its buffer: the store lets go of it for the allocation.
+    {
+        const CPixelStore store(TPixelDirection::UNPACK, TNoPixels());
+        int w = width;
+        int h = height;
+        for (int level = 0; level <= levels; ++level) {
+            glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(info->gl.internalFormat), w, h, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, nullptr);
+            if (w > 1)
+                w /= 2;
+            if (h > 1)
+                h /= 2;
+        }
     }
+    // Automatic generation is switched on once every level exists: switched
+    // on before, each allocation of level 0 would have the driver generate
+    // the whole chain from undefined data, before the host gave a pixel
+    // (hundreds of microseconds a texture). The first Update generates it.
+    const bool automaticMipmaps = HasCapability(CapGenerateMipmap);
+    if (levels > 0 && automaticMipmaps)
+        glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS, GL_TRUE);
 
     // The automatic-mipmap flag is the capability alone, also for a texture
     // without mip levels: Update then takes the level-0 path either way.

@@ -1,6 +1,7 @@
 // One-pixel read-back and the BMP and PPM capture files, on the driver: the
 // files are compared byte for byte with the frame read back independently.
 #include "support/GLState.h"
+#include "support/HostPixelStore.h"
 #include "support/RendererFixture.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <array>
 #include <climits>
 #include <locale>
+#include <memory>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +18,10 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#if !defined(_WIN32)
+#  include <sys/resource.h>
+#endif
 
 using velk_test::Integer;
 
@@ -180,7 +187,7 @@ TEST_P(CaptureFiles, BmpIsTheEnginesHeadersThenPaddedRowsBottomUp)
     EXPECT_EQ((Bytes{file[54], file[55], file[56]}), (Bytes{bottomLeft[2], bottomLeft[1], bottomLeft[0]}))
         << "the first BMP row is the bottom of the window";
 
-    EXPECT_EQ(Integer(GL_PACK_ALIGNMENT), 1);
+    EXPECT_EQ(Integer(GL_PACK_ALIGNMENT), 8) << "the host's alignment is back";
     EXPECT_EQ(Integer(GL_READ_BUFFER), GL_BACK);
 }
 
@@ -205,7 +212,7 @@ TEST_P(CaptureFiles, PpmIsTheP6HeaderThenRowsTopDown)
               (Bytes{topLeft[0], topLeft[1], topLeft[2]}))
         << "the first PPM row is the top of the window";
 
-    EXPECT_EQ(Integer(GL_PACK_ALIGNMENT), 1);
+    EXPECT_EQ(Integer(GL_PACK_ALIGNMENT), 8) << "the host's alignment is back";
     EXPECT_EQ(Integer(GL_READ_BUFFER), GL_BACK);
 }
 
@@ -416,13 +423,14 @@ TEST_F(CaptureOps, GetPixelCoordinates)
     };
     for (const Case& c : cases) {
         glViewport(c.viewport[0], c.viewport[1], c.viewport[2], c.viewport[3]);
+        glPixelStorei(GL_PACK_ALIGNMENT, 2);
         CorvaleNS::CColor color(0x00000000u);
         R().GetPixel(c.x, c.y, color);
         const std::array<std::uint8_t, 4> p = PatternPixel(c.column, c.row);
         EXPECT_EQ(color, CorvaleNS::CColor(p[0], p[1], p[2], 255))
             << "GetPixel(" << c.x << ", " << c.y << ") under viewport height " << c.viewport[3] << " gave 0x"
             << std::hex << color.ToARGB();
-        EXPECT_EQ(Integer(GL_PACK_ALIGNMENT), 1);
+        EXPECT_EQ(Integer(GL_PACK_ALIGNMENT), 2) << "the host's alignment is back";
         EXPECT_EQ(Integer(GL_READ_BUFFER), GL_BACK);
         EXPECT_NO_GL_ERROR();
     }
@@ -436,10 +444,11 @@ TEST_F(CaptureOps, GetPixelFarOutsideIsOpaqueBlack)
     const std::pair<int, int> positions[] = {{0, INT_MIN}, {5, INT_MIN + 1}, {0, INT_MAX}, {INT_MIN, 10},
                                              {INT_MAX, 10}, {-1, 10},         {64, 10},    {3, -1}};
     for (const auto& [x, y] : positions) {
+        glPixelStorei(GL_PACK_ALIGNMENT, 2);
         CorvaleNS::CColor color(0x12345678u);
         R().GetPixel(x, y, color);
         EXPECT_EQ(color, CorvaleNS::CColor(0, 0, 0, 255)) << "GetPixel(" << x << ", " << y << ")";
-        EXPECT_EQ(Integer(GL_PACK_ALIGNMENT), 1);
+        EXPECT_EQ(Integer(GL_PACK_ALIGNMENT), 2);
         EXPECT_EQ(Integer(GL_READ_BUFFER), GL_BACK);
         EXPECT_NO_GL_ERROR();
     }
@@ -448,6 +457,186 @@ TEST_F(CaptureOps, GetPixelFarOutsideIsOpaqueBlack)
     R().GetPixel(10, 20, color);
     const std::array<std::uint8_t, 4> p = PatternPixel(10, 28);
     EXPECT_EQ(color, CorvaleNS::CColor(p[0], p[1], p[2], 255));
+}
+
+// Pack state a host may leave set for its own read-backs (legal OpenGL):
+// each would put our pixels elsewhere in our memory (past the end of a
+// capture's block, or of GetPixel's three bytes on the stack), in another
+// order, or in the host's own pack buffer.
+std::vector<velk_test::HostStoreCase> HostPackCases()
+{
+    std::vector<velk_test::HostStoreCase> cases = {
+        {"row length 256", {{GL_PACK_ROW_LENGTH, 256}}},
+        {"skip rows 4000", {{GL_PACK_SKIP_ROWS, 4000}}},
+        {"skip pixels 300", {{GL_PACK_SKIP_PIXELS, 300}}},
+        {"alignment 8", {{GL_PACK_ALIGNMENT, 8}}},
+        {"swapped bytes, LSB first", {{GL_PACK_SWAP_BYTES, 1}, {GL_PACK_LSB_FIRST, 1}}},
+        {"image height and skipped images", {{GL_PACK_IMAGE_HEIGHT, 7}, {GL_PACK_SKIP_IMAGES, 2}}},
+        {"all of them",
+         {{GL_PACK_ROW_LENGTH, 100}, {GL_PACK_SKIP_ROWS, 9}, {GL_PACK_SKIP_PIXELS, 5}, {GL_PACK_ALIGNMENT, 8},
+          {GL_PACK_SWAP_BYTES, 1}, {GL_PACK_LSB_FIRST, 1}}},
+    };
+    if (velk_test::DriverHasExtension("GL_MESA_pack_invert"))
+        cases.push_back({"rows top first", {{GL_PACK_INVERT_MESA, 1}}});
+    if (velk_test::DriverHasPixelBuffers()) {
+        cases.push_back({"a pack buffer bound", {}, true});
+        cases.push_back({"a pack buffer bound, row length 256", {{GL_PACK_ROW_LENGTH, 256}}, true});
+    }
+    return cases;
+}
+
+// Whatever pack state the host left, GetPixel and both files hold the
+// window's pixels, and the host finds its values (its pack buffer among
+// them, untouched) as it left them. Width 61: BMP rows padded by one byte.
+TEST_F(CaptureOps, TheHostsPackStateChangesNothingAndIsGivenBack)
+{
+    PaintPattern(m_width, m_height);
+    const Bytes window = velk_test::ReadPixels(m_width, m_height);
+    const int w = 61, h = 47;
+    Bytes area;
+    for (int y = 0; y < h; ++y)
+        area.insert(area.end(), window.begin() + y * m_width * 4, window.begin() + (y * m_width + w) * 4);
+    glViewport(0, 0, w, h);
+    const std::string bmp = velk_test::OutputPath("host_pack.bmp");
+    const std::string ppm = velk_test::OutputPath("host_packCapture.ppm");
+    const Bytes expectedBmp = ExpectedBmp(R(), area, w, h);
+    const Bytes expectedPpm = ExpectedPpm(area, w, h);
+    const std::vector<velk_test::StoreValue> defaults = velk_test::PackDefaults();
+
+    for (const velk_test::HostStoreCase& c : HostPackCases()) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove(bmp);
+        std::filesystem::remove(ppm);
+        std::unique_ptr<velk_test::HostPixelBuffer> buffer;
+        if (c.pixelBuffer)
+            buffer = std::make_unique<velk_test::HostPixelBuffer>(GL_PIXEL_PACK_BUFFER, 64);
+        for (const velk_test::StoreValue& v : c.values)
+            glPixelStorei(v.name, v.value);
+        const std::vector<velk_test::StoreValue> host = velk_test::Snapshot(defaults);
+
+        CorvaleNS::CColor color;
+        R().GetPixel(10, 20, color);
+        EXPECT_EQ(velk_test::Snapshot(defaults), host) << "after GetPixel";
+        R().CaptureBmp(bmp.c_str());
+        EXPECT_EQ(velk_test::Snapshot(defaults), host) << "after CaptureBmp";
+        R().CapturePpm(bmp.c_str());
+        EXPECT_EQ(velk_test::Snapshot(defaults), host) << "after CapturePpm";
+        EXPECT_NO_GL_ERROR();
+        if (buffer) {
+            EXPECT_EQ(buffer->Bytes(64), Bytes(64, 0xC5)) << "the host's pack buffer was written";
+        }
+
+        // The host's state goes before anything is read here.
+        buffer.reset();
+        for (const velk_test::StoreValue& v : defaults)
+            if (v.name != GL_PIXEL_PACK_BUFFER_BINDING)
+                glPixelStorei(v.name, v.value);
+        const std::array<std::uint8_t, 4> p = PatternPixel(10, h - 20);
+        EXPECT_EQ(color, CorvaleNS::CColor(p[0], p[1], p[2], 255));
+        EXPECT_EQ(FirstDifference(velk_test::ReadFileBytes(bmp), expectedBmp), -1);
+        EXPECT_EQ(FirstDifference(velk_test::ReadFileBytes(ppm), expectedPpm), -1);
+    }
+}
+
+#if !defined(_WIN32)
+// A file-size limit, as a full disk: writes past it fail with EFBIG, the
+// signal that would end the process ignored as the host would.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_saved{};
+    void (*m_signal)(int) = SIG_DFL;
+};
+
+// A capture that cannot be written whole (the limit anywhere in the
+// headers or the pixels) leaves no file: neither a truncated one whose
+// header claims the full size, nor the old file of that name. With room for
+// the whole file, the file is whole.
+TEST_F(CaptureOps, AFileThatCannotBeWrittenWholeIsRemoved)
+{
+    PaintPattern(m_width, m_height);
+    const int w = 61, h = 47;
+    glViewport(0, 0, w, h);
+    const std::string given = velk_test::OutputPath("full_disk.bmp");
+    struct Kind {
+        bool bmp;
+        std::string written;
+        std::size_t bytes;
+    } kinds[] = {{true, given, 54u + 184u * h},
+                 {false, velk_test::OutputPath("full_diskCapture.ppm"), 15u + 61u * 3u * h}};
+    for (const Kind& k : kinds) {
+        const std::size_t limits[] = {0, 1, 20, 54, 100, 4096, k.bytes / 2, k.bytes - 1};
+        for (const std::size_t limit : limits) {
+            SCOPED_TRACE(testing::Message() << (k.bmp ? "BMP" : "PPM") << " under a limit of " << limit);
+            WriteJunk(k.written, 300);  // an old capture of that name
+            {
+                const FileSizeLimit full(limit);
+                if (k.bmp)
+                    R().CaptureBmp(given.c_str());
+                else
+                    R().CapturePpm(given.c_str());
+            }
+            EXPECT_FALSE(std::filesystem::exists(k.written));
+            EXPECT_NO_GL_ERROR();
+        }
+        const FileSizeLimit exact(k.bytes);
+        if (k.bmp)
+            R().CaptureBmp(given.c_str());
+        else
+            R().CapturePpm(given.c_str());
+        EXPECT_EQ(velk_test::ReadFileBytes(k.written).size(), k.bytes);
+    }
+}
+#endif
+
+// No context, nothing to read: before the first CreateContext, after the
+// host released the context, and after Shutdown, neither capture writes a
+// file (an image of 0x0 no reader takes), and an old file stays as it was.
+class CaptureWithoutContext : public velk_test::RendererTest {
+protected:
+    bool MakesContext() const override { return false; }
+};
+
+TEST_F(CaptureWithoutContext, NoFileBeforeTheContextWhenReleasedOrAfterShutdown)
+{
+    const std::string given = velk_test::OutputPath("no_context.bmp");
+    const std::string ppm = velk_test::OutputPath("no_contextCapture.ppm");
+    auto expectNoFiles = [&](const char* when) {
+        SCOPED_TRACE(when);
+        std::filesystem::remove(given);
+        WriteJunk(ppm, 10);
+        R().CaptureBmp(given.c_str());
+        R().CapturePpm(given.c_str());
+        EXPECT_FALSE(std::filesystem::exists(given));
+        EXPECT_EQ(velk_test::ReadFileBytes(ppm), Bytes(10, 'x'));
+    };
+    expectNoFiles("before CreateContext");
+    ASSERT_TRUE(CreateContext(1));
+    PaintPattern(m_width, m_height);  // pixels OpenGL defines, for the one file that is written
+    R().CaptureBmp(given.c_str());
+    EXPECT_EQ(velk_test::ReadFileBytes(given).size(), 54u + 64u * 48u * 3u) << "with a context";
+    HGLRC context = wglGetCurrentContext();
+    ASSERT_TRUE(wglMakeCurrent(nullptr, nullptr));
+    expectNoFiles("with the context released by the host");
+    ASSERT_TRUE(wglMakeCurrent(m_dc, context));
+    R().Shutdown();
+    expectNoFiles("after Shutdown");
 }
 
 // Leaves freed heap blocks of these sizes full of 0xAB, as a host's freed

@@ -1,7 +1,9 @@
-// A capture whose read-back buffer cannot be allocated raises the standard
-// bad-allocation error and leaves no file behind (not even one holding only
-// its headers). The allocation is made to fail by this program's own global
-// allocator (support/RefusingAllocator.h), which the loaded plug-in uses too.
+// A capture under refused allocations: each allocation a capture makes is
+// refused in turn (this program's global allocator, support/RefusingAllocator.h,
+// which the loaded plug-in uses too). The standard bad-allocation error
+// reaches the host, nothing leaks, and the file of that name is either the
+// old one untouched (the capture had changed nothing yet) or not there: never
+// a file holding a part of the capture.
 #include "support/RefusingAllocator.h"
 #include "support/RendererFixture.h"
 
@@ -9,9 +11,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
-using velk_test::g_refusedSize;
+using velk_test::g_refusedOrdinal;
 
 namespace {
 
@@ -24,43 +27,70 @@ protected:
     }
     void TearDown() override
     {
+        g_refusedOrdinal = -1;
         RendererTest::TearDown();
         velk_test::RemoveRefusingAllocator();
     }
 };
 
-TEST_F(CaptureAllocation, FailedReadBackBufferLeavesNoFile)
+TEST_F(CaptureAllocation, EachRefusedAllocationLeavesTheOldFileOrNone)
 {
-    const std::size_t readBackBytes = static_cast<std::size_t>(m_width) * m_height * 3;
+    const std::string old(300, 'o');  // an earlier file of that name
     struct Case {
         bool bmp;
         const char* given;
         const char* written;
+        std::size_t bytes;  // of the whole file
     } cases[] = {
-        {true, "alloc.bmp", "alloc.bmp"},
-        {false, "alloc.bmp", "allocCapture.ppm"},
+        {true, "alloc.bmp", "alloc.bmp", 54u + 64u * 48u * 3u},
+        {false, "alloc.bmp", "allocCapture.ppm", 15u + 64u * 48u * 3u},
     };
     for (const Case& c : cases) {
         const std::string written = velk_test::OutputPath(c.written);
-        std::filesystem::remove(written);
         const std::string given = velk_test::OutputPath(c.given);
-
-        g_refusedSize = readBackBytes;
-        if (c.bmp)
-            EXPECT_THROW(R().CaptureBmp(given.c_str()), std::bad_alloc);
-        else
-            EXPECT_THROW(R().CapturePpm(given.c_str()), std::bad_alloc);
-        g_refusedSize = 0;
-
-        EXPECT_FALSE(std::filesystem::exists(written)) << c.written;
-        EXPECT_NO_GL_ERROR();
-
-        // The next capture, with memory to spare, writes the whole file.
+        // Once without refusal first: the driver's first read-back builds
+        // what it keeps for the next ones, which is no leak of ours.
         if (c.bmp)
             R().CaptureBmp(given.c_str());
         else
             R().CapturePpm(given.c_str());
-        EXPECT_GT(velk_test::ReadFileBytes(written).size(), readBackBytes) << c.written;
+        bool completed = false;
+        int refusals = 0;
+        for (long ordinal = 0; !completed && ordinal < 100; ++ordinal) {
+            SCOPED_TRACE(testing::Message() << c.written << ", allocation " << ordinal << " refused");
+            std::ofstream(written, std::ios::binary) << old;
+            velk_test::g_live = 0;
+            velk_test::g_counting = true;
+            g_refusedOrdinal = ordinal;
+            bool threw = false;
+            try {
+                if (c.bmp)
+                    R().CaptureBmp(given.c_str());
+                else
+                    R().CapturePpm(given.c_str());
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+            velk_test::g_counting = false;
+            // Not refused: the capture made fewer allocations than that.
+            completed = g_refusedOrdinal.load() >= 0;
+            g_refusedOrdinal = -1;
+            EXPECT_EQ(velk_test::g_live.load(), 0) << "allocations not freed";
+            EXPECT_NO_GL_ERROR();
+            const std::vector<std::uint8_t> file = velk_test::ReadFileBytes(written);
+            if (completed) {
+                EXPECT_FALSE(threw);
+                EXPECT_EQ(file.size(), c.bytes);
+            } else {
+                ++refusals;
+                EXPECT_TRUE(threw) << "the refusal did not reach the host";
+                const bool untouched = std::string(file.begin(), file.end()) == old;
+                EXPECT_TRUE(untouched || !std::filesystem::exists(written))
+                    << "a file of " << file.size() << " bytes is left";
+            }
+        }
+        EXPECT_TRUE(completed);
+        EXPECT_GE(refusals, 1) << "a capture allocates its read-back block at least";
     }
 }
 

@@ -4,6 +4,7 @@
 #include "resources/OGLTexture.h"
 #include "support/GLProcs.h"
 #include "support/GLState.h"
+#include "support/HostPixelStore.h"
 #include "support/RendererFixture.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -687,4 +689,218 @@ TEST_F(TextureBeforeContext, CreateTextureGivesNone)
     Texture texture = Create(4, 4, PXF_A8R8G8B8);
     ASSERT_NE(texture, nullptr);
     EXPECT_NE(nameOf(texture.get()), 0u);
+}
+
+namespace {
+
+// Unpack state a host may leave set for its own uploads (legal OpenGL):
+// each would have an upload read the host's image skewed, past its end, by
+// the host's blocks, byte-swapped, or from the host's own unpack buffer.
+std::vector<velk_test::HostStoreCase> HostUnpackCases()
+{
+    std::vector<velk_test::HostStoreCase> cases = {
+        {"alignment 8", {{GL_UNPACK_ALIGNMENT, 8}}},
+        {"row length 300", {{GL_UNPACK_ROW_LENGTH, 300}}},
+        {"skip pixels 5, skip rows 7", {{GL_UNPACK_SKIP_PIXELS, 5}, {GL_UNPACK_SKIP_ROWS, 7}}},
+        {"swapped bytes", {{GL_UNPACK_SWAP_BYTES, 1}}},
+        {"LSB first", {{GL_UNPACK_LSB_FIRST, 1}}},
+        {"image height and skipped images", {{GL_UNPACK_IMAGE_HEIGHT, 3}, {GL_UNPACK_SKIP_IMAGES, 2}}},
+        {"all of them",
+         {{GL_UNPACK_ALIGNMENT, 8}, {GL_UNPACK_ROW_LENGTH, 300}, {GL_UNPACK_SKIP_PIXELS, 5},
+          {GL_UNPACK_SKIP_ROWS, 7}, {GL_UNPACK_SWAP_BYTES, 1}, {GL_UNPACK_LSB_FIRST, 1}}},
+    };
+    if (velk_test::DriverHasCompressedBlockValues())
+        cases.push_back({"compressed blocks of 4x4, 16 bytes, rows of 64",
+                         {{GL_UNPACK_ROW_LENGTH, 64},
+                          {GL_UNPACK_COMPRESSED_BLOCK_WIDTH, 4},
+                          {GL_UNPACK_COMPRESSED_BLOCK_HEIGHT, 4},
+                          {GL_UNPACK_COMPRESSED_BLOCK_DEPTH, 1},
+                          {GL_UNPACK_COMPRESSED_BLOCK_SIZE, 16}}});
+    if (velk_test::DriverHasPixelBuffers()) {
+        cases.push_back({"an unpack buffer bound", {}, true});
+        cases.push_back({"an unpack buffer bound, skip rows 7", {{GL_UNPACK_SKIP_ROWS, 7}}, true});
+    }
+    return cases;
+}
+
+// One operation under the host's state; `check` runs once the host's
+// state is gone and reads back what the operation made.
+struct UnpackOperation {
+    const char* label;
+    std::function<std::function<void()>()> run;
+};
+
+} // namespace
+
+// Whatever unpack state the host left, every upload (and the allocation of
+// a new texture's levels) reads our bytes by our layout, and the host finds
+// its values (its unpack buffer among them) as it left them.
+TEST_F(Textures, TheHostsUnpackStateChangesNothingAndIsGivenBack)
+{
+    std::vector<Texture> kept;
+    auto created = [&](int width, int height, TPixelFormat format, std::uint32_t flags, std::uint32_t seed) {
+        kept.push_back(Create(width, height, format, flags));
+        ITextureBase* texture = kept.back().get();
+        EXPECT_NE(texture, nullptr);
+        if (texture != nullptr)
+            fillPattern(texture->GetData(), seed);
+        return texture;
+    };
+    const UnpackOperation operations[] = {
+        {"whole A4R4G4B4 7x5",
+         [&] {
+             ITextureBase* t = created(7, 5, PXF_A4R4G4B4, 0, 1);
+             t->Update(CRectangle(0, 0, 7, 5));
+             return std::function<void()>(
+                 [t] { EXPECT_EQ(readLevel(nameOf(t), PXF_A4R4G4B4), bytesOf(t->GetData())); });
+         }},
+        {"part of R8G8B8 7x5, read in place",
+         [&] {
+             ITextureBase* t = created(7, 5, PXF_R8G8B8, 0, 2);
+             const Bytes before = readLevel(nameOf(t), PXF_R8G8B8);
+             t->Update(CRectangle(2, 1, 3, 2));
+             return std::function<void()>([t, before] {
+                 Bytes expected = before;
+                 copyArea(expected, bytesOf(t->GetData()), PXF_R8G8B8, 7, 5, CRectangle(2, 1, 3, 2));
+                 EXPECT_EQ(readLevel(nameOf(t), PXF_R8G8B8), expected);
+             });
+         }},
+        {"an L8 image smaller than the texture, cut out",
+         [&] {
+             ITextureBase* t = created(4, 4, PXF_L8, 0, 3);
+             t->GetData() = CImage(CVector2<int>(2, 2), PXF_L8);
+             fillPattern(t->GetData(), 9);
+             t->Update(CRectangle(0, 0, 4, 4));
+             return std::function<void()>([t] {
+                 const std::uint8_t* s = t->GetData().GetData();
+                 const Bytes expected = {s[0], s[1], 0, 0, s[2], s[3], 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+                 EXPECT_EQ(readLevel(nameOf(t), PXF_L8), expected);
+             });
+         }},
+        {"DXT5 16x8, whole then a part",
+         [&] {
+             ITextureBase* t = created(16, 8, PXF_DXTC5, 0, 4);
+             t->Update(CRectangle(0, 0, 16, 8));
+             const Bytes whole = bytesOf(t->GetData());
+             fillPattern(t->GetData(), 5);
+             t->Update(CRectangle(4, 4, 8, 4));
+             return std::function<void()>([t, whole] {
+                 Bytes expected = whole;
+                 copyArea(expected, bytesOf(t->GetData()), PXF_DXTC5, 16, 8, CRectangle(4, 4, 8, 4));
+                 EXPECT_EQ(readLevel(nameOf(t), PXF_DXTC5), expected);
+             });
+         }},
+        {"a GLU rebuild of R8G8B8 8x8",
+         [&] {
+             R().SetCapability(CapGenerateMipmap, false);
+             ITextureBase* t = created(8, 8, PXF_R8G8B8, TEXTURE_MIPMAPS, 6);
+             R().SetCapability(CapGenerateMipmap, true);
+             t->Update(CRectangle(0, 0, 8, 8));
+             return std::function<void()>(
+                 [t] { EXPECT_EQ(readLevel(nameOf(t), PXF_R8G8B8), bytesOf(t->GetData())); });
+         }},
+        {"a creation of A8R8G8B8 8x8 with mipmaps",
+         [&] {
+             ITextureBase* t = created(8, 8, PXF_A8R8G8B8, TEXTURE_MIPMAPS, 7);
+             return std::function<void()>([t] {
+                 glBindTexture(GL_TEXTURE_2D, nameOf(t));
+                 for (int level = 0; level <= 3; ++level) {
+                     EXPECT_EQ(levelParameter(level, GL_TEXTURE_WIDTH), 8 >> level) << "level " << level;
+                     EXPECT_EQ(levelParameter(level, GL_TEXTURE_INTERNAL_FORMAT), GL_RGBA8) << "level " << level;
+                 }
+                 glBindTexture(GL_TEXTURE_2D, 0);
+             });
+         }},
+    };
+
+    const std::vector<velk_test::StoreValue> defaults = velk_test::UnpackDefaults();
+    for (const velk_test::HostStoreCase& c : HostUnpackCases()) {
+        for (const UnpackOperation& operation : operations) {
+            SCOPED_TRACE(testing::Message() << operation.label << " under " << c.label);
+            std::unique_ptr<velk_test::HostPixelBuffer> buffer;
+            if (c.pixelBuffer)
+                buffer = std::make_unique<velk_test::HostPixelBuffer>(GL_PIXEL_UNPACK_BUFFER, 16);
+            for (const velk_test::StoreValue& v : c.values)
+                glPixelStorei(v.name, v.value);
+            const std::vector<velk_test::StoreValue> host = velk_test::Snapshot(defaults);
+
+            const std::function<void()> check = operation.run();
+            EXPECT_EQ(velk_test::Snapshot(defaults), host);
+            EXPECT_NO_GL_ERROR();
+
+            buffer.reset();
+            for (const velk_test::StoreValue& v : defaults)
+                if (v.name != GL_PIXEL_UNPACK_BUFFER_BINDING)
+                    glPixelStorei(v.name, v.value);
+            check();
+            EXPECT_NO_GL_ERROR();
+            kept.clear();
+        }
+    }
+}
+
+// Plain pixels sent into an S3TC texture replace whole blocks: the
+// rectangle is widened by the texture's 4x4 blocks (ending at the texture's
+// edge), whatever the image's own format, or OpenGL refuses it whole. Only
+// the blocks it touches change.
+TEST_F(Textures, PlainImageIntoAnS3tcTextureIsWidenedByTheTexturesBlocks)
+{
+    struct Case {
+        TPixelFormat texture;
+        TPixelFormat image;
+        CRectangle rect;
+        std::vector<int> blocks;  // the blocks that change, row by row, 3 to a row
+    } cases[] = {
+        {PXF_DXTC1, PXF_A8R8G8B8, {5, 1, 2, 2}, {1}},
+        {PXF_DXTC5, PXF_R8G8B8, {9, 5, 4, 4}, {5}},
+        {PXF_DXTC3, PXF_L8, {3, 3, 2, 2}, {0, 1, 3, 4}},
+        {PXF_DXTC1, PXF_A8R8G8B8, {-3, -3, 6, 6}, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.texture << " from " << c.image << ", rect " << c.rect.Left() << ","
+                                        << c.rect.Top() << " " << c.rect.Width() << "x" << c.rect.Height());
+        Texture texture = Create(10, 6, c.texture);
+        ASSERT_NE(texture, nullptr);
+        CImage& image = texture->GetData();
+        image = CImage(CVector2<int>(10, 6), c.image);
+        std::memset(image.GetData(), 0x00, image.GetDataSize());
+        texture->Update(CRectangle(0, 0, 10, 6));
+        const Bytes before = readLevel(nameOf(texture.get()), c.texture);
+        std::memset(image.GetData(), 0xFF, image.GetDataSize());
+        texture->Update(c.rect);
+        EXPECT_NO_GL_ERROR();
+        const Bytes after = readLevel(nameOf(texture.get()), c.texture);
+        ASSERT_EQ(after.size(), before.size());
+        const std::size_t blockBytes = static_cast<std::size_t>(facts(c.texture).unitBytes);
+        for (int block = 0; block < 6; ++block) {
+            const bool changes = std::find(c.blocks.begin(), c.blocks.end(), block) != c.blocks.end();
+            const auto at = static_cast<std::ptrdiff_t>(block * blockBytes);
+            const auto end = at + static_cast<std::ptrdiff_t>(blockBytes);
+            const bool changed = !std::equal(after.begin() + at, after.begin() + end, before.begin() + at);
+            EXPECT_EQ(changed, changes) << "block " << block;
+        }
+    }
+}
+
+// S3TC blocks go only into a texture of their own kind: any other pairing
+// OpenGL refuses whole, so nothing is sent and no error is raised.
+TEST_F(Textures, S3tcImageIntoATextureOfAnotherFormatSendsNothing)
+{
+    const std::pair<TPixelFormat, TPixelFormat> pairs[] = {
+        {PXF_DXTC5, PXF_DXTC1}, {PXF_A8R8G8B8, PXF_DXTC1}, {PXF_DXTC1, PXF_DXTC3}, {PXF_L8, PXF_DXTC5}};
+    for (const auto& [textureFormat, imageFormat] : pairs) {
+        SCOPED_TRACE(testing::Message() << imageFormat << " into " << textureFormat);
+        Texture texture = Create(8, 8, textureFormat);
+        ASSERT_NE(texture, nullptr);
+        fillPattern(texture->GetData(), 3);
+        texture->Update(CRectangle(0, 0, 8, 8));
+        const Bytes before = readLevel(nameOf(texture.get()), textureFormat);
+        texture->GetData() = CImage(CVector2<int>(8, 8), imageFormat);
+        fillPattern(texture->GetData(), 4);
+        texture->Update(CRectangle(0, 0, 8, 8));
+        texture->Update(CRectangle(4, 4, 4, 4));
+        EXPECT_NO_GL_ERROR();
+        EXPECT_EQ(readLevel(nameOf(texture.get()), textureFormat), before);
+        EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), 0);
+    }
 }

@@ -37,6 +37,7 @@ fi
 
 logs=$(mktemp -d /tmp/velk-valgrind-XXXXXX)
 exclude_programs="velk_test_capture_alloc velk_test_declaration_alloc velk_test_context_alloc velk_test_version_alloc velk_test_long_runs"
+exclude_programs+=" velk_test_capture_header_alloc"  # its own operator new, as the two above
 gtest_filter="-CaptureVga.*:CaptureOps.PpmDerivedNames:*CaptureFiles.PpmIsTheP6HeaderThenRowsTopDown*"
 gtest_filter+=":*ReferenceScene.*:MissingEntryPoint.*"
 

@@ -20,15 +20,15 @@ constexpr TMend kCreateContextAllOrNothing{true, "CreateContext all or nothing"}
 // The version text is read without a stream that swallows std::bad_alloc.
 constexpr TMend kVersionWithoutStream{true, "the version parser without a stream that swallows std::bad_alloc"};
 // A capture writes a whole file or none, whatever fails on the way.
-constexpr TMend kCapturesWholeOrNone{false, "captures whole or none"};
+constexpr TMend kCapturesWholeOrNone{true, "captures whole or none"};
 // The PPM header is formatted without a stream that swallows std::bad_alloc.
-constexpr TMend kPpmHeaderWithoutStream{false, "the PPM header without a failing stream"};
+constexpr TMend kPpmHeaderWithoutStream{true, "the PPM header without a failing stream"};
 // GLU's out-of-memory reaches the host as std::bad_alloc.
-constexpr TMend kGluOutOfMemory{false, "GLU out of memory as std::bad_alloc"};
+constexpr TMend kGluOutOfMemory{true, "GLU out of memory as std::bad_alloc"};
 // CreateTexture gives null when the driver names no texture.
-constexpr TMend kNoTextureWithoutName{false, "CreateTexture null when the driver names no texture"};
+constexpr TMend kNoTextureWithoutName{true, "CreateTexture null when the driver names no texture"};
 // No capture file when no context is current.
-constexpr TMend kNoCaptureWithoutContext{false, "no capture file without a context"};
+constexpr TMend kNoCaptureWithoutContext{true, "no capture file without a context"};
 
 inline bool Assumed()
 {

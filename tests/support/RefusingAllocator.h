@@ -14,8 +14,14 @@
 #  include "platform/windows/TestHooks.h"
 #endif
 
+#ifndef _WIN32
+#  include <dlfcn.h>
+#endif
+
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <new>
 
 namespace velk_test {
@@ -44,8 +50,39 @@ inline bool RefuseInTurn()
     return g_refusedTurn.fetch_sub(1) == 1;
 }
 
-inline bool RefuseNow(std::size_t size)
+// Refuses the allocation that comes after this many more, whatever its
+// size; -1 for none; disarmed once refused.
+inline std::atomic<long> g_refusedOrdinal{-1};
+
+// Whether an allocation made from `caller` counts towards g_refusedOrdinal:
+// the plug-in's, the host library's and the standard library's do, the
+// driver's never (llvmpipe's code generator allocates with operator new, and
+// a refusal there is the driver's failure, not one the plug-in can meet).
+inline bool CountsTowardsOrdinal(const void* caller)
 {
+#ifdef _WIN32
+    (void)caller;  // the hook sees the program's own modules only
+    return true;
+#else
+    Dl_info info{};
+    if (caller == nullptr || dladdr(caller, &info) == 0 || info.dli_fname == nullptr)
+        return true;
+    for (const char* driver : {"_dri.so", "libLLVM", "libgallium", "libGL", "libEGL", "libglapi"})
+        if (std::strstr(info.dli_fname, driver) != nullptr)
+            return false;
+    return true;
+#endif
+}
+
+inline bool RefuseNow(std::size_t size, const void* caller = nullptr)
+{
+    long ordinal = g_refusedOrdinal.load();
+    if (ordinal >= 0 && !CountsTowardsOrdinal(caller))
+        ordinal = -1;
+    while (ordinal >= 0 && !g_refusedOrdinal.compare_exchange_weak(ordinal, ordinal - 1)) {
+    }
+    if (ordinal == 0)
+        return true;
     std::size_t armed = size;
     if (size != 0 && g_refusedSize.compare_exchange_strong(armed, 0))
         return true;
@@ -70,14 +107,9 @@ inline void RemoveRefusingAllocator() {}
 } // namespace velk_test
 
 namespace velk_test {
-
-// Every form of the global new and delete goes through these two, never
-// through another form: one form calling another (delete[] calling delete)
-// pairs an array allocation with a scalar release, which an optimising
-// compiler rightly reports as a mismatch.
-inline void* Allocate(std::size_t size)
+inline void* Allocate(std::size_t size, const void* caller)
 {
-    if (RefuseNow(size))
+    if (RefuseNow(size, caller))
         throw std::bad_alloc();
     void* p = std::malloc(size ? size : 1);
     if (p == nullptr)
@@ -86,26 +118,27 @@ inline void* Allocate(std::size_t size)
         ++g_live;
     return p;
 }
+} // namespace velk_test
 
+void* operator new(std::size_t size)
+{
+    return velk_test::Allocate(size, __builtin_return_address(0));
+}
+
+// Arrays too (a sanitizer's runtime would otherwise serve them itself).
+void* operator new[](std::size_t size)
+{
+    return velk_test::Allocate(size, __builtin_return_address(0));
+}
+
+namespace velk_test {
 inline void Release(void* p) noexcept
 {
     if (p != nullptr && g_counting)
         --g_live;
     std::free(p);
 }
-
 } // namespace velk_test
-
-void* operator new(std::size_t size)
-{
-    return velk_test::Allocate(size);
-}
-
-// Arrays too (a sanitizer's runtime would otherwise serve them itself).
-void* operator new[](std::size_t size)
-{
-    return velk_test::Allocate(size);
-}
 
 void operator delete(void* p) noexcept
 {
@@ -130,25 +163,32 @@ void operator delete[](void* p, std::size_t) noexcept
 // The nothrow forms too: memory they give is freed by the operator delete
 // above, so it must come from the same malloc (the driver's JIT uses them;
 // a sanitizer's own would report a mismatch). They refuse nothing.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+namespace velk_test {
+inline void* AllocateNoThrow(std::size_t size) noexcept
 {
     void* p = std::malloc(size ? size : 1);
-    if (p != nullptr && velk_test::g_counting)
-        ++velk_test::g_live;
+    if (p != nullptr && g_counting)
+        ++g_live;
     return p;
 }
+} // namespace velk_test
 
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
-    return operator new(size, tag);
+    return velk_test::AllocateNoThrow(size);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return velk_test::AllocateNoThrow(size);
 }
 
 void operator delete(void* p, const std::nothrow_t&) noexcept
 {
-    operator delete(p);
+    velk_test::Release(p);
 }
 
 void operator delete[](void* p, const std::nothrow_t&) noexcept
 {
-    operator delete(p);
+    velk_test::Release(p);
 }

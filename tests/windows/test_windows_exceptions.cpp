@@ -78,7 +78,10 @@ TEST_F(WindowsExceptions, HostCatchesEachByItsBaseAndTheRendererGoesOn)
     for (int i = 0; i < 100; ++i)
         manyNormals.insert(manyNormals.end(), coverNormals.begin(), coverNormals.end());
     const std::size_t arrayBytes = manyNormals.size() * 3 * sizeof(float);
+    // A capture's read-back block: every row at once at this size, and for
+    // the PPM one row more, to turn the rows over in.
     const std::size_t readBackBytes = static_cast<std::size_t>(m_width) * m_height * 3;
+    const std::size_t ppmBlockBytes = readBackBytes + static_cast<std::size_t>(m_width) * 3;
     const std::uint16_t pastTheEnd[] = {0, 1, 3};
     const std::string bmp = velk_test::OutputPath("windows_exceptions.bmp");
     const std::string ppm = velk_test::OutputPath("windows_exceptionsCapture.ppm");
@@ -102,7 +105,7 @@ TEST_F(WindowsExceptions, HostCatchesEachByItsBaseAndTheRendererGoesOn)
          [&] { R().DrawIndexedPositionsTexCoords(PT_TRIANGLE_LIST, pastTheEnd, sizeof pastTheEnd, coverTexCoords); },
          typeid(std::out_of_range), "invalid vector<T> subscript"},
         {"CaptureBmp", readBackBytes, 0, [&] { R().CaptureBmp(bmp.c_str()); }, typeid(std::bad_alloc), nullptr},
-        {"CapturePpm", readBackBytes, 0, [&] { R().CapturePpm(bmp.c_str()); }, typeid(std::bad_alloc), nullptr},
+        {"CapturePpm", ppmBlockBytes, 0, [&] { R().CapturePpm(bmp.c_str()); }, typeid(std::bad_alloc), nullptr},
         {"DrawPositionsNormalsArrays, positions refused", arrayBytes, 0,
          [&] { R().DrawPositionsNormalsArrays(PT_TRIANGLE_LIST, manyNormals); }, typeid(std::bad_alloc), nullptr},
         {"DrawPositionsNormalsArrays, normals refused", arrayBytes, 1,

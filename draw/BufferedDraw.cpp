@@ -30,22 +30,36 @@ const void* BufferOffset(std::uint32_t bytes)
 }
 
 // The OpenGL name of a buffer of this plug-in, whichever target it was made
-// for (a host may hand a vertex buffer over as indices); 0 for a null pointer
-// or an object that is not one of ours. The type is compared exactly, the
+// for (a host may hand a vertex buffer over as indices); 0 for a null pointer,
+// an object that is not one of ours, or one made in a context other than the
+// renderer's (contextSerial, its own). The type is compared exactly, the
 // kind the caller expects first: cheaper than a dynamic_cast, and defined
-// where a static_cast to the other kind would not be.
+// where a static_cast to the other kind would not be. This is the comparison
+// as std::type_info makes it (by name, as across libraries); BufferName
+// makes the usual one.
 template <GLenum Expected>
-GLuint BufferName(IBufferBase* buffer)
+VELK_RARE_PATH GLuint BufferNameOfType(IBufferBase* buffer, const std::type_info& type, std::uint32_t contextSerial)
 {
     constexpr GLenum other = Expected == GL_ARRAY_BUFFER_ARB ? GL_ELEMENT_ARRAY_BUFFER_ARB : GL_ARRAY_BUFFER_ARB;
+    if (type == typeid(COGLBuffer<Expected>))
+        return static_cast<const COGLBuffer<Expected>*>(buffer)->GetNameIn(contextSerial);
+    if (type == typeid(COGLBuffer<other>))
+        return static_cast<const COGLBuffer<other>*>(buffer)->GetNameIn(contextSerial);
+    return 0;
+}
+
+// The usual case, a buffer of the expected kind whose type object is this
+// library's own, costs one compare and no call; any other is left to
+// BufferNameOfType, apart, so that SetIndexBuffer needs no stack frame.
+template <GLenum Expected>
+GLuint BufferName(IBufferBase* buffer, std::uint32_t contextSerial)
+{
     if (buffer == nullptr)
         return 0;
     const std::type_info& type = typeid(*buffer);
-    if (type == typeid(COGLBuffer<Expected>))
-        return static_cast<const COGLBuffer<Expected>*>(buffer)->GetLiveName();
-    if (type == typeid(COGLBuffer<other>))
-        return static_cast<const COGLBuffer<other>*>(buffer)->GetLiveName();
-    return 0;
+    if (&type == &typeid(COGLBuffer<Expected>))
+        return static_cast<const COGLBuffer<Expected>*>(buffer)->GetNameIn(contextSerial);
+    return BufferNameOfType<Expected>(buffer, type, contextSerial);
 }
 
 // The indexed draw after binding its index buffer again (a Lock of another
@@ -113,7 +127,7 @@ void COGLRenderer::SetVertexBuffer(std::uint32_t stream, IBufferBase* buffer, st
         m_maxVertexStride > 0 ? static_cast<std::uint32_t>(m_maxVertexStride) : std::uint32_t{0x7fffffffu};
     if (stride > strideLimit)
         return;
-    const GLuint name = BufferName<GL_ARRAY_BUFFER_ARB>(buffer);
+    const GLuint name = BufferName<GL_ARRAY_BUFFER_ARB>(buffer, m_contextSerial);
     if (name == 0)
         return;
 
@@ -157,7 +171,7 @@ void COGLRenderer::SetIndexBuffer(IBufferBase* buffer, std::uint32_t indexSize)
     // read as addresses, so nothing changes.
     if (!ext::HasBufferEntryPoints(ext::BufferOp::Bind))
         return;
-    const GLuint name = BufferName<GL_ELEMENT_ARRAY_BUFFER_ARB>(buffer);
+    const GLuint name = BufferName<GL_ELEMENT_ARRAY_BUFFER_ARB>(buffer, m_contextSerial);
     if (name == 0)
         return;
     m_indexSize = indexSize;

@@ -14,8 +14,8 @@ namespace CorvaleNS {
 
 namespace {
 
-// Keeps a rare path out of its caller, so that the usual path needs no stack
-// frame (no saved registers) of its own.
+// Keeps a rare path out of its caller, so that the usual path saves fewer
+// registers or none, and can end in a jump to its OpenGL call.
 #if defined(_MSC_VER)
 #define VELK_RARE_PATH __declspec(noinline)
 #else
@@ -50,7 +50,7 @@ VELK_RARE_PATH GLuint BufferNameOfType(IBufferBase* buffer, const std::type_info
 
 // The usual case, a buffer of the expected kind whose type object is this
 // library's own, costs one compare and no call; any other is left to
-// BufferNameOfType, apart, so that SetIndexBuffer needs no stack frame.
+// BufferNameOfType, apart, so that the usual case makes no call.
 template <GLenum Expected>
 GLuint BufferName(IBufferBase* buffer, std::uint32_t contextSerial)
 {
@@ -64,7 +64,7 @@ GLuint BufferName(IBufferBase* buffer, std::uint32_t contextSerial)
 
 // The indexed draw after binding its index buffer again (a Lock of another
 // index buffer bound that one since): apart, so that the usual draw, its
-// buffer still bound, needs no stack frame and ends in the draw call.
+// buffer still bound, ends in the draw call (a jump, no call of its own).
 VELK_RARE_PATH void DrawElementsAfterRebind(GLuint indices, GLenum mode, GLsizei count, GLenum type,
                                             const void* offset)
 {

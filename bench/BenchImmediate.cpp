@@ -82,6 +82,7 @@ void DrawIndexedUserVerticesRaw(const std::uint16_t* indices, std::size_t count,
     glEnableClientState(GL_COLOR_ARRAY);
     glColorPointer(4, GL_UNSIGNED_BYTE, stride, base + offsetof(TVertexPCT, color));
     glEnable(GL_TEXTURE_2D);
+    gl.ClientActiveTexture(GL_TEXTURE0_ARB);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glTexCoordPointer(2, GL_FLOAT, stride, base + offsetof(TVertexPCT, u));
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT, indices);
@@ -149,6 +150,7 @@ void UserVertices(benchmark::State& state, Way way, bool bound)
     }
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
+    gl.ClientActiveTexture(GL_TEXTURE0_ARB);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisable(GL_TEXTURE_2D);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kUserIndices));

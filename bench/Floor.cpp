@@ -349,6 +349,7 @@ public:
         glEnableClientState(GL_COLOR_ARRAY);
         glColorPointer(4, GL_UNSIGNED_BYTE, stride, base + offsetof(TVertexPCT, color));
         glEnable(GL_TEXTURE_2D);
+        gl.ClientActiveTexture(GL_TEXTURE0_ARB);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         glTexCoordPointer(2, GL_FLOAT, stride, base + offsetof(TVertexPCT, u));
         if (static_cast<std::uint32_t>(type) < std::size(kPrimitives)) {
@@ -366,6 +367,7 @@ public:
         UnbindForClientMemory(false);
         const bool normals = !IsLineType(type);
         glDisableClientState(GL_COLOR_ARRAY);
+        gl.ClientActiveTexture(GL_TEXTURE0_ARB);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         if (!normals)
             glDisableClientState(GL_NORMAL_ARRAY);

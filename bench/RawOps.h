@@ -204,6 +204,9 @@ inline void ResetArraysAndUnits()
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
+    // The texture-coordinate array is one per client unit: unit 0's is the
+    // one meant, whichever unit the program left client-active.
+    gl.ClientActiveTexture(GL_TEXTURE0_ARB);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     for (GLenum unit = 0; unit < 4; ++unit) {
         gl.ActiveTexture(GL_TEXTURE0_ARB + unit);

@@ -16,6 +16,24 @@
 # frame with one: only the frame itself is compared, from the glFinish that
 # ends the set-up to the one that ends the frame (the ways make and delete
 # their buffers and textures differently, one at a time or all at once).
+# buffered_1000_meshes makes its meshes after the first glFinish too (the
+# plug-in a buffer at a time, filled by Lock, raw all at once): only the
+# iteration is compared, from its first call (SetDeclaration's glColor4f) to
+# the glFinish that ends it.
+#
+# What the ways issue differently, beyond the first iteration's caches:
+# - arrays_pn_100, arrays_pn_100k: the plug-in switches off the colour and
+#   texture-coordinate arrays (the latter on client unit 0, selected first)
+#   and points its own copies; raw binds buffer 0 on both targets and points
+#   the host's records.
+# - user_indexed_300, user_indexed_300_bound: outside the timed loop only (the
+#   plug-in's declaration and buffers set up before it, its
+#   SetDeclaration(nullptr) after it).
+# - the texture uploads: the binding read and the unpack state saved, set and
+#   put back around the upload.
+# Every texture-coordinate array a way switches is client unit 0's, selected
+# with glClientActiveTextureARB(GL_TEXTURE0) just before, in every way: the
+# plug-in must, since a host may leave another unit client-active.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,6 +48,9 @@ for way in $ways; do
         --benchmark_repetitions=1 --benchmark_enable_random_interleaving=false --velk_iterations=1 >/dev/null 2>&1
     case $workload in
     realistic_frame) window='/^glFinish()/ { n++ } n == 2 || (n == 3 && /^glFinish()/)' ;;
+    buffered_1000_meshes)
+        window='/^glFinish()/ { n++ } n == 1 && /^glColor4f\(red = 1, green = 1, blue = 1, alpha = 1\)/ { on = 1 }
+                on && (n == 1 || (n == 2 && /^glFinish()/))' ;;
     *) window='/^glFinish()/ { n++ } n >= 1' ;;
     esac
     apitrace dump --call-nos=no "$work/$way.trace" | awk "$window" |

@@ -1,6 +1,7 @@
 // Draws from buffer objects through the current declaration.
 #include "context/Extensions.h"
 #include "draw/PrimitiveTypes.h"
+#include "plugin/DrawTracking.h"
 #include "plugin/OGLRenderer.h"
 #include "resources/DeclarationTypes.h"
 #include "resources/OGLBuffer.h"
@@ -13,6 +14,14 @@ namespace CorvaleNS {
 
 namespace {
 
+// Keeps a rare path out of its caller, so that the usual path saves fewer
+// registers or none, and can end in a jump to its OpenGL call.
+#if defined(_MSC_VER)
+#define VELK_RARE_PATH __declspec(noinline)
+#else
+#define VELK_RARE_PATH __attribute__((noinline))
+#endif
+
 // With a buffer bound, OpenGL reads an array or index pointer as a byte
 // offset into it (32-bit arithmetic, as the engine computes it).
 const void* BufferOffset(std::uint32_t bytes)
@@ -21,89 +30,46 @@ const void* BufferOffset(std::uint32_t bytes)
 }
 
 // The OpenGL name of a buffer of this plug-in, whichever target it was made
-// for (a host may hand a vertex buffer over as indices); 0 for a null pointer
-// or an object that is not one of ours. The type is compared exactly, the
+// for (a host may hand a vertex buffer over as indices); 0 for a null pointer,
+// an object that is not one of ours, or one made in a context other than the
+// renderer's (contextSerial, its own). The type is compared exactly, the
 // kind the caller expects first: cheaper than a dynamic_cast, and defined
-// where a static_cast to the other kind would not be.
+// where a static_cast to the other kind would not be. This is the comparison
+// as std::type_info makes it (by name, as across libraries); BufferName
+// makes the usual one.
 template <GLenum Expected>
-GLuint BufferName(IBufferBase* buffer)
+VELK_RARE_PATH GLuint BufferNameOfType(IBufferBase* buffer, const std::type_info& type, std::uint32_t contextSerial)
 {
     constexpr GLenum other = Expected == GL_ARRAY_BUFFER_ARB ? GL_ELEMENT_ARRAY_BUFFER_ARB : GL_ARRAY_BUFFER_ARB;
-    if (buffer == nullptr)
-        return 0;
-    const std::type_info& type = typeid(*buffer);
     if (type == typeid(COGLBuffer<Expected>))
-        return static_cast<const COGLBuffer<Expected>*>(buffer)->GetLiveName();
+        return static_cast<const COGLBuffer<Expected>*>(buffer)->GetNameIn(contextSerial);
     if (type == typeid(COGLBuffer<other>))
-        return static_cast<const COGLBuffer<other>*>(buffer)->GetLiveName();
+        return static_cast<const COGLBuffer<other>*>(buffer)->GetNameIn(contextSerial);
     return 0;
 }
 
-// Whether OpenGL takes an array of this type for the usage. It refuses
-// positions of one component or of bytes, normals of unsigned bytes, colours
-// of fewer than three components and texture coordinates of bytes: the
-// pointer call fails and leaves the array's earlier pointer, often none
-// (address 0), which a draw would then read.
-bool ArrayTakes(TDeclUsage usage, const TDeclTypeInfo& type)
+// The usual case, a buffer of the expected kind whose type object is this
+// library's own, costs one compare and no call; any other is left to
+// BufferNameOfType, apart, so that the usual case makes no call.
+template <GLenum Expected>
+GLuint BufferName(IBufferBase* buffer, std::uint32_t contextSerial)
 {
-    const bool bytes = type.glType == GL_UNSIGNED_BYTE;
-    switch (usage) {
-    case DECL_USAGE_POSITION:
-        return !bytes && type.components >= 2;
-    case DECL_USAGE_NORMAL:
-        return !bytes;
-    case DECL_USAGE_COLOR:
-        return type.components >= 3;
-    default:
-        return !bytes;
-    }
+    if (buffer == nullptr)
+        return 0;
+    const std::type_info& type = typeid(*buffer);
+    if (&type == &typeid(COGLBuffer<Expected>))
+        return static_cast<const COGLBuffer<Expected>*>(buffer)->GetNameIn(contextSerial);
+    return BufferNameOfType<Expected>(buffer, type, contextSerial);
 }
 
-// The client array an element feeds (a bit of COGLRenderer's array set), or 0
-// for none: a usage above 6, or a type its array cannot take. Every set of
-// texture coordinates feeds unit 0, the one unit the engine's buffered meshes
-// are textured through; with several sets in a stream the last one is in
-// effect.
-std::uint8_t ArrayFed(const TStreamElement& element, const TDeclTypeInfo& type)
+// The indexed draw after binding its index buffer again (a Lock of another
+// index buffer bound that one since): apart, so that the usual draw, its
+// buffer still bound, ends in the draw call (a jump, no call of its own).
+VELK_RARE_PATH void DrawElementsAfterRebind(GLuint indices, GLenum mode, GLsizei count, GLenum type,
+                                            const void* offset)
 {
-    if (!ArrayTakes(element.usage, type))
-        return 0;
-    switch (element.usage) {
-    case DECL_USAGE_POSITION:
-        return COGLRenderer::ARRAY_VERTEX;
-    case DECL_USAGE_NORMAL:
-        return COGLRenderer::ARRAY_NORMAL;
-    case DECL_USAGE_COLOR:
-        return COGLRenderer::ARRAY_COLOR;
-    case DECL_USAGE_TEXCOORD0:
-    case DECL_USAGE_TEXCOORD1:
-    case DECL_USAGE_TEXCOORD2:
-    case DECL_USAGE_TEXCOORD3:
-        return COGLRenderer::ARRAY_TEXCOORD;
-    default:
-        return 0;
-    }
-}
-
-// Points an array already switched on (the texture coordinates on client
-// unit 0) at an element of the bound vertex buffer.
-void PointArrayAt(std::uint8_t array, const TDeclTypeInfo& type, GLsizei stride, const void* pointer)
-{
-    switch (array) {
-    case COGLRenderer::ARRAY_VERTEX:
-        glVertexPointer(type.components, type.glType, stride, pointer);
-        break;
-    case COGLRenderer::ARRAY_NORMAL:
-        // Normals always have three components.
-        glNormalPointer(type.glType, stride, pointer);
-        break;
-    case COGLRenderer::ARRAY_COLOR:
-        glColorPointer(type.components, type.glType, stride, pointer);
-        break;
-    default:
-        glTexCoordPointer(type.components, type.glType, stride, pointer);
-        break;
-    }
+    COGLRenderer::BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, indices);
+    glDrawElements(mode, count, type, offset);
 }
 
 } // namespace
@@ -123,8 +89,12 @@ void COGLRenderer::SetDeclaration(IDeclaration* declaration)
     // texture-coordinate array is unit 0's, the one the plug-in feeds,
     // whichever unit the host left client-active.
     SwitchArrays(ARRAY_ALL, false);
+    // The entry point is read once: the compiler must assume each glDisable
+    // could change it.
+    const PFNGLACTIVETEXTUREARBPROC activeTexture = ext::glActiveTextureARB;
     for (GLenum unit = 0; unit < 4; ++unit) {
-        ext::ActiveTexture(unit);
+        if (activeTexture)
+            activeTexture(GL_TEXTURE0_ARB + unit);
         glDisable(GL_TEXTURE_2D);
     }
     // Unit 3 stays active.
@@ -142,11 +112,10 @@ void COGLRenderer::SetVertexBuffer(std::uint32_t stream, IBufferBase* buffer, st
     // been deleted), for a stream above 7, or without a buffer object to point
     // into (unbound, the offsets would be read as client memory addresses):
     // then nothing changes.
-    const std::vector<TStreamElement>* elements =
-        m_declaration != nullptr ? static_cast<const COGLDeclaration*>(m_declaration)->GetStreamElements(stream)
-                                 : nullptr;
-    const GLuint name = BufferName<GL_ARRAY_BUFFER_ARB>(buffer);
-    if (elements == nullptr || name == 0 || !ext::HasBufferEntryPoints(ext::BufferOp::Bind))
+    if (m_declaration == nullptr)
+        return;
+    const std::vector<TArrayFeed>* feeds = static_cast<const COGLDeclaration*>(m_declaration)->GetStreamFeeds(stream);
+    if (feeds == nullptr || !ext::HasBufferEntryPoints(ext::BufferOp::Bind))
         return;
 
     // A stride OpenGL refuses (GLsizei holds no more than 2^31 - 1; a driver
@@ -154,22 +123,43 @@ void COGLRenderer::SetVertexBuffer(std::uint32_t stream, IBufferBase* buffer, st
     // its earlier pointer, often none (address 0), which a draw would read:
     // then nothing changes, no array is switched on or pointed, as for a
     // type OpenGL refuses.
-    if (stride > 0x7fffffffu || (m_maxVertexStride > 0 && stride > static_cast<std::uint32_t>(m_maxVertexStride)))
+    const std::uint32_t strideLimit =
+        m_maxVertexStride > 0 ? static_cast<std::uint32_t>(m_maxVertexStride) : std::uint32_t{0x7fffffffu};
+    if (stride > strideLimit)
+        return;
+    const GLuint name = BufferName<GL_ARRAY_BUFFER_ARB>(buffer, m_contextSerial);
+    if (name == 0)
         return;
 
-    BindBuffer(GL_ARRAY_BUFFER_ARB, name);
+    BindForDraw(GL_ARRAY_BUFFER_ARB, name);
     const std::uint32_t base = stride * firstVertex;
-    for (const TStreamElement& element : *elements) {
-        const TDeclTypeInfo* type = FindRow(kDeclTypes, element.type);
-        const std::uint8_t array = type != nullptr ? ArrayFed(element, *type) : 0;
-        if (array == 0)
-            continue;
-        if (array == ARRAY_TEXCOORD) {
+    const auto glStride = static_cast<GLsizei>(stride);
+    // The declaration has worked out each element's array and its pointer
+    // call's arguments when it was made; elements that feed none are not here.
+    for (const TArrayFeed& feed : *feeds) {
+        const void* pointer = BufferOffset(feed.offset + base);
+        switch (feed.array) {
+        case ARRAY_VERTEX:
+            SwitchArrays(ARRAY_VERTEX, true, name);
+            glVertexPointer(feed.components, feed.glType, glStride, pointer);
+            break;
+        case ARRAY_NORMAL:
+            SwitchArrays(ARRAY_NORMAL, true, name);
+            // Normals always have three components.
+            glNormalPointer(feed.glType, glStride, pointer);
+            break;
+        case ARRAY_COLOR:
+            SwitchArrays(ARRAY_COLOR, true, name);
+            glColorPointer(feed.components, feed.glType, glStride, pointer);
+            break;
+        default:
+            // Texture coordinates: unit 0 is textured and fed.
             ext::ActiveTexture(0);
             glEnable(GL_TEXTURE_2D);
+            SwitchArrays(ARRAY_TEXCOORD, true, name);
+            glTexCoordPointer(feed.components, feed.glType, glStride, pointer);
+            break;
         }
-        SwitchArrays(array, true, name);
-        PointArrayAt(array, *type, static_cast<GLsizei>(stride), BufferOffset(element.offset + base));
     }
     // Nothing is disabled: the arrays of other streams keep reading from the
     // buffers bound when their pointers were set.
@@ -179,14 +169,16 @@ void COGLRenderer::SetIndexBuffer(IBufferBase* buffer, std::uint32_t indexSize)
 {
     // As for vertex buffers: without a buffer object, index offsets would be
     // read as addresses, so nothing changes.
-    const GLuint name = BufferName<GL_ELEMENT_ARRAY_BUFFER_ARB>(buffer);
-    if (name == 0 || !ext::HasBufferEntryPoints(ext::BufferOp::Bind))
+    if (!ext::HasBufferEntryPoints(ext::BufferOp::Bind))
         return;
-    BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, name);
+    const GLuint name = BufferName<GL_ELEMENT_ARRAY_BUFFER_ARB>(buffer, m_contextSerial);
+    if (name == 0)
+        return;
     m_indexSize = indexSize;
     // Remembered, so that the draws need not ask OpenGL what is bound, and
     // forgotten by the buffer's destructor.
     m_indexBufferName = name;
+    BindForDraw(GL_ELEMENT_ARRAY_BUFFER_ARB, name);
 }
 
 void COGLRenderer::DrawPrimitives(TPrimitiveType type, std::uint32_t firstVertex, std::uint32_t count)
@@ -196,9 +188,11 @@ void COGLRenderer::DrawPrimitives(TPrimitiveType type, std::uint32_t firstVertex
     // address: nothing is drawn until it is pointed again.
     if (rule == nullptr || m_arraysLost != 0)
         return;
-    glDrawArrays(rule->mode, static_cast<GLint>(firstVertex), static_cast<GLsizei>(PrimitiveVertexCount(*rule, count)));
+    // The colour belief is updated before the draw, which cannot fail or
+    // throw, so that the draw is the last call.
     if (m_colorArrayOn)
         ColorArrayDrawn();
+    glDrawArrays(rule->mode, static_cast<GLint>(firstVertex), static_cast<GLsizei>(PrimitiveVertexCount(*rule, count)));
 }
 
 void COGLRenderer::DrawIndexedPrimitives(TPrimitiveType type, std::uint32_t firstIndex, std::uint32_t count)
@@ -215,15 +209,18 @@ void COGLRenderer::DrawIndexedPrimitives(TPrimitiveType type, std::uint32_t firs
     const GLuint indices = m_indexBufferName != 0 ? m_indexBufferName : m_elementBinding;
     if (indices == 0)
         return;
-    if (m_elementBinding != indices)
-        BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, indices);
     // Any size but 2, the 0 before the first SetIndexBuffer included, means
     // 32-bit indices.
     const GLenum indexType = m_indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
-    glDrawElements(rule->mode, static_cast<GLsizei>(PrimitiveVertexCount(*rule, count)), indexType,
-                   BufferOffset(m_indexSize * firstIndex));
+    const auto vertices = static_cast<GLsizei>(PrimitiveVertexCount(*rule, count));
+    const void* offset = BufferOffset(m_indexSize * firstIndex);
+    // As in DrawPrimitives, the colour belief before the draw.
     if (m_colorArrayOn)
         ColorArrayDrawn();
+    if (m_elementBinding != indices)
+        DrawElementsAfterRebind(indices, rule->mode, vertices, indexType, offset);
+    else
+        glDrawElements(rule->mode, vertices, indexType, offset);
 }
 
 } // namespace CorvaleNS

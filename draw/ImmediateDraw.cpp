@@ -2,6 +2,7 @@
 // in its own memory, without buffer objects or declarations.
 #include "context/Extensions.h"
 #include "draw/PrimitiveTypes.h"
+#include "plugin/DrawTracking.h"
 #include "plugin/OGLRenderer.h"
 
 #include <cstddef>

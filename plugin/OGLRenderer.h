@@ -6,6 +6,7 @@
 #include "host/Corvale.h"
 #include "platform/GL.h"
 #include "platform/Win32.h"
+#include "resources/DeclarationTypes.h"
 
 #include <cstdint>
 #include <string>
@@ -135,28 +136,23 @@ public:
     static void BindBuffer(GLenum target, GLuint name);
     static GLuint BoundBuffer(GLenum target);
 
-    // The client arrays a declaration can feed, as bits.
-    enum : std::uint8_t {
-        ARRAY_VERTEX = 1,
-        ARRAY_NORMAL = 2,
-        ARRAY_COLOR = 4,
-        ARRAY_TEXCOORD = 8,
-        ARRAY_ALL = 15,
-    };
-
 private:
     friend struct COGLRendererProbe;
 
     enum : std::uint8_t { COLOR_UNLIT = 0, COLOR_LIT = 1, COLOR_UNKNOWN = 2 };
 
     // The one way a client array is switched on or off: each array of the set
-    // (bits, in the order vertex, normal, colour, texture coordinates) is
-    // switched, the texture coordinates on client unit 0 (the one unit the
-    // plug-in feeds) whatever unit the host left client-active, and recorded:
-    // on, reading from the buffer object `buffer` (0: from client memory);
-    // off, reading nothing. Client unit 0 stays selected, so that a pointer
-    // call right after reaches the array just switched on.
-    void SwitchArrays(std::uint8_t arrays, bool on, GLuint buffer = 0);
+    // (TClientArray bits, in the order vertex, normal, colour, texture
+    // coordinates) is switched, the texture coordinates on client unit 0 (the
+    // one unit the plug-in feeds) whatever unit the host left client-active,
+    // and recorded: on, reading from the buffer object `buffer` (0: from
+    // client memory); off, reading nothing. Client unit 0 stays selected, so
+    // that a pointer call right after reaches the array just switched on.
+    // Inline (plugin/DrawTracking.h): the draws call it with constant sets.
+    inline void SwitchArrays(std::uint8_t arrays, bool on, GLuint buffer = 0);
+    // BindBuffer for this renderer's own draws, which have found
+    // glBindBufferARB already (plugin/DrawTracking.h).
+    inline void BindForDraw(GLenum target, GLuint name);
     // A draw with the colour array on leaves OpenGL's current colour
     // undefined: SetColor must issue the next colour whatever it was.
     void ColorArrayDrawn()

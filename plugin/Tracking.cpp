@@ -4,6 +4,7 @@
 // then never reads that resource again. The buffer bindings the plug-in makes
 // are remembered too, so that no draw has to ask OpenGL what is bound.
 #include "context/Extensions.h"
+#include "plugin/DrawTracking.h"
 #include "plugin/OGLRenderer.h"
 
 #include <cstdio>
@@ -71,13 +72,10 @@ void COGLRenderer::BindBuffer(GLenum target, GLuint name)
 {
     if (!ext::HasBufferEntryPoints(ext::BufferOp::Bind))
         return;
-    ext::glBindBufferARB(target, name);
-    if (s_live == nullptr)
-        return;
-    if (target == GL_ARRAY_BUFFER_ARB)
-        s_live->m_arrayBinding = name;
+    if (s_live != nullptr)
+        s_live->BindForDraw(target, name);
     else
-        s_live->m_elementBinding = name;
+        ext::glBindBufferARB(target, name);
 }
 
 GLuint COGLRenderer::BoundBuffer(GLenum target)
@@ -85,30 +83,6 @@ GLuint COGLRenderer::BoundBuffer(GLenum target)
     if (s_live == nullptr)
         return 0;
     return target == GL_ARRAY_BUFFER_ARB ? s_live->m_arrayBinding : s_live->m_elementBinding;
-}
-
-void COGLRenderer::SwitchArrays(std::uint8_t arrays, bool on, GLuint buffer)
-{
-    static constexpr GLenum kArrays[4] = {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY, GL_TEXTURE_COORD_ARRAY};
-    for (std::uint8_t i = 0; i < 4; ++i) {
-        const auto array = static_cast<std::uint8_t>(1u << i);
-        if ((arrays & array) == 0)
-            continue;
-        // The texture-coordinate array is one per client unit: the host may
-        // have left another unit client-active, whose array would then be
-        // switched (and pointed) in unit 0's place, and unit 0's left as it was.
-        if (array == ARRAY_TEXCOORD && ext::glClientActiveTextureARB)
-            ext::glClientActiveTextureARB(GL_TEXTURE0_ARB);
-        if (on)
-            glEnableClientState(kArrays[i]);
-        else
-            glDisableClientState(kArrays[i]);
-        m_arraySource[i] = on ? buffer : 0;
-    }
-    // Pointed again or switched off: no array of the set reads a deleted buffer.
-    m_arraysLost = static_cast<std::uint8_t>(m_arraysLost & ~arrays);
-    if (arrays & ARRAY_COLOR)
-        m_colorArrayOn = on;
 }
 
 void COGLRenderer::ResetContextBeliefs()

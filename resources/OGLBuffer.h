@@ -40,6 +40,9 @@ public:
     // another context: Lock, Unlock and the bindings of SetVertexBuffer and
     // SetIndexBuffer then act as for a buffer without an object.
     GLuint GetLiveName() const;
+    // GetLiveName for the renderer's own draws, which know the current
+    // context's serial: inline, without a look-up of the live renderer.
+    GLuint GetNameIn(std::uint32_t contextSerial) const { return m_contextSerial == contextSerial ? m_glName : 0; }
 
 private:
     const GLuint m_glName;

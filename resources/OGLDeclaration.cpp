@@ -15,10 +15,39 @@ COGLDeclaration::~COGLDeclaration()
     COGLRenderer::ForgetDeclaration(this);
 }
 
+void COGLDeclaration::Store(std::uint32_t stream, const TStreamElement& element, const TDeclTypeRow* type)
+{
+    // The array is worked out here, once, so that SetVertexBuffer, which runs
+    // for every mesh drawn, only reads it.
+    const std::uint8_t array = type != nullptr ? ArrayFed(element.usage, *type) : std::uint8_t{ARRAY_NONE};
+    std::vector<TStreamElement>& elements = m_streams[stream];
+    elements.push_back(element);
+    if (array == ARRAY_NONE)
+        return;
+    try {
+        m_feeds[stream].push_back(TArrayFeed{element.offset, type->components, type->glType, array});
+    } catch (...) {
+        // Both lists or neither: a feed without its element would point an
+        // array the declaration does not list.
+        elements.pop_back();
+        throw;
+    }
+}
+
 void COGLDeclaration::AddElement(std::uint32_t stream, const TStreamElement& element)
 {
     if (stream < kStreamCount)
-        m_streams[stream].push_back(element);
+        Store(stream, element, FindRow(kDeclTypes, element.type));
+}
+
+void COGLDeclaration::AppendElement(const TDeclarationElement& element)
+{
+    const auto stream = static_cast<std::uint32_t>(element.stream);
+    const TDeclTypeRow* type = FindRow(kDeclTypes, element.type);
+    if (stream >= kStreamCount || type == nullptr)
+        return;
+    Store(stream, TStreamElement{element.usage, element.type, m_ends[stream]}, type);
+    m_ends[stream] += type->bytes;
 }
 
 IDeclaration* COGLRenderer::CreateDeclaration(const TDeclarationElement* elements, std::uint32_t count)
@@ -26,22 +55,9 @@ IDeclaration* COGLRenderer::CreateDeclaration(const TDeclarationElement* element
     // Owned here until it is returned: a list that cannot grow throws, and
     // the declaration must not leak with it.
     auto declaration = std::make_unique<COGLDeclaration>();
-    // Each element starts where the previous element of its stream ends: no
-    // alignment, and elements of other streams do not move it.
-    std::uint32_t offsets[COGLDeclaration::kStreamCount] = {};
     // A null array reads as no elements.
-    for (std::uint32_t i = 0; elements != nullptr && i < count; ++i) {
-        const TDeclarationElement& element = elements[i];
-        const auto stream = static_cast<std::uint32_t>(element.stream);
-        const TDeclTypeInfo* type = FindRow(kDeclTypes, element.type);
-        // An element outside the eight streams or of an unknown type would
-        // index past the offsets or the type table: it is left out, and moves
-        // no offset.
-        if (stream >= COGLDeclaration::kStreamCount || type == nullptr)
-            continue;
-        declaration->AddElement(stream, TStreamElement{element.usage, element.type, offsets[stream]});
-        offsets[stream] += type->bytes;
-    }
+    for (std::uint32_t i = 0; elements != nullptr && i < count; ++i)
+        declaration->AppendElement(elements[i]);
     return declaration.release();
 }
 

@@ -2,6 +2,7 @@
 // works out their offsets. Plain data, so no context is needed: the static
 // copy of the plug-in builds them.
 #include "plugin/OGLRenderer.h"
+#include "resources/DeclarationTypes.h"
 #include "resources/OGLDeclaration.h"
 
 #include <gtest/gtest.h>
@@ -155,4 +156,80 @@ TEST(Declarations, StreamOutsideTheEightHasNoList)
     }
     declaration.AddElement(7, element);
     EXPECT_EQ(Flatten(declaration), (std::vector<Stored>{{7, DECL_USAGE_POSITION, DECL_TYPE_FLOAT3, 0}}));
+}
+
+namespace {
+
+struct Feed {
+    std::uint32_t offset;
+    GLint components;
+    GLenum glType;
+    std::uint8_t array;
+};
+
+bool operator==(const Feed& a, const Feed& b)
+{
+    return a.offset == b.offset && a.components == b.components && a.glType == b.glType && a.array == b.array;
+}
+
+void PrintTo(const Feed& f, std::ostream* os)
+{
+    *os << "{offset " << f.offset << ", " << f.components << " of 0x" << std::hex << f.glType << std::dec
+        << ", array " << int(f.array) << "}";
+}
+
+std::vector<Feed> Feeds(const COGLDeclaration& declaration, std::uint32_t stream)
+{
+    std::vector<Feed> feeds;
+    const auto* list = declaration.GetStreamFeeds(stream);
+    EXPECT_NE(list, nullptr) << "stream " << stream;
+    if (list != nullptr)
+        for (const TArrayFeed& f : *list)
+            feeds.push_back({f.offset, f.components, f.glType, f.array});
+    return feeds;
+}
+
+} // namespace
+
+// What each element feeds is worked out once, when it is stored: the array of
+// its usage where OpenGL takes its type, with the pointer call's arguments.
+// Elements that feed nothing are left out of the feeds (they keep their place
+// and offset among the elements); the others keep their order and offsets.
+TEST(Declarations, FeedsListTheArraysTheElementsFeed)
+{
+    COGLRenderer renderer;
+    const std::vector<TDeclarationElement> input = {
+        E(0, DECL_USAGE_POSITION, DECL_TYPE_FLOAT3),   // 0
+        E(0, 7, DECL_TYPE_FLOAT2),                     // 12: a usage above 6 feeds nothing
+        E(0, DECL_USAGE_NORMAL, DECL_TYPE_UBYTE4),     // 20: normals of bytes are refused
+        E(0, DECL_USAGE_COLOR, DECL_TYPE_UBYTE4),      // 24
+        E(1, DECL_USAGE_TEXCOORD2, DECL_TYPE_DOUBLE3), // stream 1 at 0
+        E(0, DECL_USAGE_TEXCOORD1, DECL_TYPE_FLOAT1),  // 28
+        E(0, DECL_USAGE_POSITION, DECL_TYPE_FLOAT1),   // 32: positions of one component are refused
+        E(1, DECL_USAGE_COLOR, DECL_TYPE_FLOAT2),      // 24: colours of two components are refused
+        E(1, DECL_USAGE_NORMAL, DECL_TYPE_FLOAT4),     // 32
+        E(2, DECL_USAGE_TEXCOORD0, DECL_TYPE_UBYTE4),  // stream 2 at 0: texture coordinates of bytes are refused
+    };
+    std::unique_ptr<IDeclaration> made(renderer.CreateDeclaration(input.data(), static_cast<std::uint32_t>(input.size())));
+    const auto* declaration = dynamic_cast<const COGLDeclaration*>(made.get());
+    ASSERT_NE(declaration, nullptr);
+    EXPECT_EQ(Feeds(*declaration, 0), (std::vector<Feed>{{0, 3, GL_FLOAT, ARRAY_VERTEX},
+                                                         {24, 4, GL_UNSIGNED_BYTE, ARRAY_COLOR},
+                                                         {28, 1, GL_FLOAT, ARRAY_TEXCOORD}}));
+    EXPECT_EQ(Feeds(*declaration, 1),
+              (std::vector<Feed>{{0, 3, GL_DOUBLE, ARRAY_TEXCOORD}, {32, 4, GL_FLOAT, ARRAY_NORMAL}}));
+    for (std::uint32_t stream = 2; stream < COGLDeclaration::kStreamCount; ++stream)
+        EXPECT_EQ(Feeds(*declaration, stream), std::vector<Feed>{}) << stream;
+    EXPECT_EQ(declaration->GetStreamFeeds(COGLDeclaration::kStreamCount), nullptr);
+    // Every element is still stored, feeding or not.
+    EXPECT_EQ(Flatten(*declaration).size(), input.size());
+
+    // Elements added one by one: one of a type outside the table is kept and
+    // feeds nothing; the others feed at the offset given.
+    COGLDeclaration added;
+    added.AddElement(3, TStreamElement{DECL_USAGE_COLOR, static_cast<TDeclType>(6), 0});
+    added.AddElement(3, TStreamElement{DECL_USAGE_COLOR, DECL_TYPE_FLOAT4, 40});
+    added.AddElement(9, TStreamElement{DECL_USAGE_COLOR, DECL_TYPE_FLOAT4, 0});
+    EXPECT_EQ(Feeds(added, 3), (std::vector<Feed>{{40, 4, GL_FLOAT, ARRAY_COLOR}}));
+    EXPECT_EQ(Flatten(added).size(), 2u);
 }

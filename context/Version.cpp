@@ -63,6 +63,32 @@ bool VersionAtLeast15(const char* versionText)
     return version >= 1.5f;
 }
 
+// Without the C runtime's sscanf: the one of the Windows build's runtime
+// takes a working buffer from malloc for each number and writes through it
+// unchecked, so a refused allocation there is a write through null inside
+// CreateContext, where the host must see std::bad_alloc or nothing at all.
+bool VersionAtLeast(const char* versionText, int major, int minor)
+{
+    if (versionText == nullptr)
+        return false;
+    const char* p = versionText;
+    while (isClassicSpace(*p))
+        ++p;
+    const char* end = p + std::strlen(p);
+    int readMajor = 0;
+    int readMinor = 0;
+    // from_chars takes a minus for an int: each number must start with a digit.
+    if (!isDigit(*p))
+        return false;
+    const std::from_chars_result first = std::from_chars(p, end, readMajor);
+    if (first.ec != std::errc() || *first.ptr != '.' || !isDigit(first.ptr[1]))
+        return false;
+    const std::from_chars_result second = std::from_chars(first.ptr + 1, end, readMinor);
+    if (second.ec != std::errc())
+        return false;
+    return readMajor > major || (readMajor == major && readMinor >= minor);
+}
+
 bool ContainsText(const char* text, const char* needle)
 {
     return text != nullptr && needle != nullptr && std::strstr(text, needle) != nullptr;

@@ -4,10 +4,9 @@
 // then never reads that resource again. The buffer bindings the plug-in makes
 // are remembered too, so that no draw has to ask OpenGL what is bound.
 #include "context/Extensions.h"
+#include "context/Version.h"
 #include "plugin/DrawTracking.h"
 #include "plugin/OGLRenderer.h"
-
-#include <cstdio>
 
 namespace CorvaleNS {
 
@@ -21,15 +20,11 @@ namespace {
 
 // GL_MAX_VERTEX_ATTRIB_STRIDE of the current context, which OpenGL has from
 // 4.4 on; 0 before (asking an older driver would only queue an error for the
-// host) and without a context.
+// host) and without a context. The version is read without allocating: this
+// runs inside CreateContext, which must not fail halfway for want of memory.
 GLint VertexStrideLimit()
 {
-    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    int major = 0;
-    int minor = 0;
-    if (version == nullptr || std::sscanf(version, "%d.%d", &major, &minor) != 2)
-        return 0;
-    if (major < 4 || (major == 4 && minor < 4))
+    if (!VersionAtLeast(reinterpret_cast<const char*>(glGetString(GL_VERSION)), 4, 4))
         return 0;
     GLint limit = 0;
     glGetIntegerv(GL_MAX_VERTEX_ATTRIB_STRIDE, &limit);

@@ -50,3 +50,43 @@ TEST(VersionText, AtLeastOnePointFive)
     for (const Case& c : cases)
         EXPECT_EQ(VersionAtLeast15(c.text), c.expected) << (c.text ? c.text : "(null)");
 }
+
+TEST(VersionText, AtLeastMajorMinor)
+{
+    struct Case {
+        const char* text;
+        int major;
+        int minor;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"4.4", 4, 4, true},
+        {"4.3", 4, 4, false},
+        {"4.5 (Compatibility Profile) Mesa 22.3.6", 4, 4, true},
+        {"4.6.0 NVIDIA 535.54", 4, 4, true},
+        {"3.3 (Core Profile) Mesa 22.3.6", 4, 4, false},
+        {"5.0", 4, 4, true},
+        {"4.10", 4, 4, true},      // minor compared as a number, not as text
+        {"10.0", 4, 4, true},
+        {"1.4.0 Mesa 6.0", 4, 4, false},
+        {"1.4.0 Mesa 6.0", 1, 4, true},
+        {"1.4.0 Mesa 6.0", 1, 5, false},
+        {" \t4.4", 4, 4, true},    // leading white space is skipped
+        {"", 4, 4, false},
+        {nullptr, 0, 0, false},
+        {"OpenGL ES 3.2", 0, 0, false},
+        {"4", 0, 0, false},        // no point: no pair
+        {"4.", 0, 0, false},
+        {"4.x", 0, 0, false},
+        {"4.-5", 4, -9, false},    // a sign is no digit
+        {"-4.5", -9, 0, false},
+        {"+4.5", 0, 0, false},
+        {".5", 0, 0, false},
+        {"4,5", 0, 0, false},
+        {"99999999999.0", 4, 4, false},  // past int's range: no number
+        {"4.99999999999", 4, 4, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VersionAtLeast(c.text, c.major, c.minor), c.expected)
+            << (c.text ? c.text : "(null)") << " against " << c.major << "." << c.minor;
+}

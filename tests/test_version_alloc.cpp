@@ -60,3 +60,32 @@ TEST(VersionText, NoRefusedAllocationBecomesAnAnswer)
     }
     velk_test::g_countsAllocation = nullptr;
 }
+
+// The major.minor reader runs inside CreateContext, which must either finish
+// or let std::bad_alloc reach the host: it allocates nothing at all, through
+// operator new or (on Windows, where the refusing allocator also answers the
+// C runtime's malloc of this program) through malloc, whose refusal the
+// runtime's own scanf would not survive.
+TEST(VersionText, MajorMinorAllocatesNothing)
+{
+    velk_test::InstallRefusingAllocator();
+    g_sweepThread = ThisThread();
+    velk_test::g_countsAllocation = &OnSweepThread;
+    velk_test::g_refusedTurn = 1;
+    bool threw = false;
+    bool newer = false, older = false;
+    try {
+        newer = VersionAtLeast("4.5 (Compatibility Profile) Mesa 22.3.6", 4, 4);
+        older = VersionAtLeast("3.3 (Core Profile) Mesa 22.3.6", 4, 4);
+    } catch (const std::bad_alloc&) {
+        threw = true;
+    }
+    const long left = velk_test::g_refusedTurn;
+    velk_test::g_refusedTurn = 0;
+    velk_test::g_countsAllocation = nullptr;
+    velk_test::RemoveRefusingAllocator();
+    EXPECT_EQ(left, 1) << "the reader allocated";
+    EXPECT_FALSE(threw);
+    EXPECT_TRUE(newer);
+    EXPECT_FALSE(older);
+}

@@ -100,6 +100,11 @@ if [ ! -e "$WINEPREFIX/system.reg" ]; then
 fi
 # Without a window manager Wine waits for each managed window to be mapped.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f > /dev/null
+# A program that crashes starts Wine's debugger, which would otherwise show its
+# crash dialog on the display and wait there for a user, holding the whole
+# test run: without the dialog it prints the backtrace into the program's
+# output and ends it, and the test fails at once.
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f > /dev/null
 echo "60-windows: Wine prefix ready after $SECONDS s"
 
 # --- the suite -------------------------------------------------------------------

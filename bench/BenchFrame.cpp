@@ -651,6 +651,8 @@ struct RawWay : RawResources {
         if (arrayBound != 0)
             gl.BindBuffer(GL_ARRAY_BUFFER_ARB, 0);
         glDisableClientState(GL_COLOR_ARRAY);
+        // The client unit may be another than 0 (a host's): select it.
+        gl.ClientActiveTexture(GL_TEXTURE0_ARB);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_NORMAL_ARRAY);
@@ -675,6 +677,7 @@ struct RawWay : RawResources {
         glEnableClientState(GL_COLOR_ARRAY);
         glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(TVertexPCT), &vertices->color);
         glEnable(GL_TEXTURE_2D);
+        gl.ClientActiveTexture(GL_TEXTURE0_ARB);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         glTexCoordPointer(2, GL_FLOAT, sizeof(TVertexPCT), &vertices->u);
         glDrawElements(Primitive(type), static_cast<GLsizei>(4 * (count - 1)), GL_UNSIGNED_SHORT, indices);

@@ -28,11 +28,35 @@ const char* glText(GLenum name)
     return reinterpret_cast<const char*>(glGetString(name));
 }
 
-} // namespace
-
-namespace {
 // Counts every context made in the process, so that no two share a serial.
 std::uint32_t s_contextsMade = 0;
+
+#ifndef GL_MAX_VERTEX_ATTRIB_STRIDE
+#define GL_MAX_VERTEX_ATTRIB_STRIDE 0x82E5
+#endif
+
+// GL_MAX_TEXTURE_SIZE of the current context; 0 without one, so that no
+// texture is made then.
+GLint TextureSizeLimit()
+{
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+    return limit;
+}
+
+// GL_MAX_VERTEX_ATTRIB_STRIDE of the current context, which OpenGL has from
+// 4.4 on; 0 before (asking an older driver would only queue an error for the
+// host) and without a context. The version is read without allocating: this
+// runs inside CreateContext, which must not fail halfway for want of memory.
+GLint VertexStrideLimit()
+{
+    if (!VersionAtLeast(glText(GL_VERSION), 4, 4))
+        return 0;
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_VERTEX_ATTRIB_STRIDE, &limit);
+    return limit > 0 ? limit : 0;
+}
+
 } // namespace
 
 // All or nothing against std::bad_alloc. What can throw (the platform's
@@ -88,8 +112,7 @@ bool COGLRenderer::CreateContext(HDC& deviceContext, std::int32_t mode)
     m_extensions.swap(extensions);
 
     LoadExtensions();
-    m_maxTextureSize = 0;  // stays 0 without a current context: no texture then
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_maxTextureSize);
+    const GLint maxTextureSize = TextureSizeLimit();
 
     glClearColor(static_cast<float>(m_clearColor[0]) / 255.0f, static_cast<float>(m_clearColor[1]) / 255.0f,
                  static_cast<float>(m_clearColor[2]) / 255.0f, static_cast<float>(m_clearColor[3]) / 255.0f);
@@ -101,10 +124,12 @@ bool COGLRenderer::CreateContext(HDC& deviceContext, std::int32_t mode)
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
     m_lightingEnabled = false;
-    // The cache starts with what a new context holds: opaque white, unlit.
-    // No buffer of an earlier context is bound in this one.
-    ResetContextBeliefs();
-    m_contextSerial = ++s_contextsMade;
+    // Everything believed of the earlier context goes at once: this one has
+    // its own serial and limits, and holds no buffer and no array yet.
+    m_beliefs = TRendererBeliefs{++s_contextsMade, maxTextureSize, VertexStrideLimit()};
+    // The colour cache starts with what a new context holds.
+    m_currentColor = CColor(0xffffffffu);
+    m_colorLit = TColorLit::Unlit();
     m_depthTest = true;
     m_culling = true;
     m_lineSmooth = false;

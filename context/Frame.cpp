@@ -1,5 +1,5 @@
-// The per-frame operations, the two small queries, and the release of the
-// rendering context and device context.
+// The per-frame operations, the two small queries, and Shutdown, which
+// releases the rendering context and device context.
 #include "plugin/OGLRenderer.h"
 #include "platform/GL.h"
 
@@ -52,18 +52,18 @@ bool COGLRenderer::ReleaseDeviceContext()
 }
 
 // Shutdown forgets each handle it has released, so the destructor never
-// releases one twice.
+// releases one twice, and everything it believed of the context.
 void COGLRenderer::Shutdown()
 {
+    // As before the first context: no serial (the resources made in the
+    // context have nothing left to delete, its objects went with it), no
+    // texture can be made, nothing is bound, and no colour is held.
+    m_beliefs = TRendererBeliefs{};
+    m_colorLit = TColorLit::Unknown();
     if (m_renderContext != nullptr) {
         wglMakeCurrent(nullptr, nullptr);
         wglDeleteContext(m_renderContext);
         m_renderContext = nullptr;
-        // The context's objects went with it: the resources made in it have
-        // nothing left to delete, and nothing of theirs is bound.
-        m_contextSerial = 0;
-        m_maxTextureSize = 0;  // as before the first context: no texture then
-        ResetContextBeliefs();
         MessageBoxA(nullptr, "wglMakeCurrent(NULL, NULL)", "COGLRenderer", MB_OK);
     }
     if (m_deviceContext == nullptr)
@@ -81,23 +81,6 @@ void COGLRenderer::Shutdown()
     // Released or not, the handle is no longer ours to use.
     m_deviceContext = nullptr;
     m_window = nullptr;
-}
-
-COGLRenderer::~COGLRenderer()
-{
-    // Acts on whatever context is current on this thread; after Shutdown none is.
-    glClear(GL_COLOR_BUFFER_BIT);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glClear(GL_STENCIL_BUFFER_BIT);
-    if (m_renderContext != nullptr) {
-        wglMakeCurrent(m_deviceContext, nullptr);
-        wglDeleteContext(m_renderContext);
-    }
-    if (m_deviceContext != nullptr)
-        ReleaseDeviceContext();
-    ForgetInstance(this);
-    if (s_live == this)
-        s_live = nullptr;
 }
 
 } // namespace CorvaleNS

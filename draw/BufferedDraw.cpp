@@ -81,10 +81,8 @@ void COGLRenderer::SetDeclaration(IDeclaration* declaration)
     // SetColor of the colour it last issued unlit would be dropped and the
     // geometry drawn white. Under lighting the cache holds the material,
     // which glColor4f leaves alone.
-    if (m_colorLit != COLOR_LIT) {
+    if (m_colorLit.CurrentColorSet())
         m_currentColor = CColor(0xffffffffu);
-        m_colorLit = COLOR_UNLIT;
-    }
     // The one point where client arrays and texturing are switched off; the
     // texture-coordinate array is unit 0's, the one the plug-in feeds,
     // whichever unit the host left client-active.
@@ -124,10 +122,10 @@ void COGLRenderer::SetVertexBuffer(std::uint32_t stream, IBufferBase* buffer, st
     // then nothing changes, no array is switched on or pointed, as for a
     // type OpenGL refuses.
     const std::uint32_t strideLimit =
-        m_maxVertexStride > 0 ? static_cast<std::uint32_t>(m_maxVertexStride) : std::uint32_t{0x7fffffffu};
+        m_beliefs.maxVertexStride > 0 ? static_cast<std::uint32_t>(m_beliefs.maxVertexStride) : std::uint32_t{0x7fffffffu};
     if (stride > strideLimit)
         return;
-    const GLuint name = BufferName<GL_ARRAY_BUFFER_ARB>(buffer, m_contextSerial);
+    const GLuint name = BufferName<GL_ARRAY_BUFFER_ARB>(buffer, m_beliefs.contextSerial);
     if (name == 0)
         return;
 
@@ -171,13 +169,13 @@ void COGLRenderer::SetIndexBuffer(IBufferBase* buffer, std::uint32_t indexSize)
     // read as addresses, so nothing changes.
     if (!ext::HasBufferEntryPoints(ext::BufferOp::Bind))
         return;
-    const GLuint name = BufferName<GL_ELEMENT_ARRAY_BUFFER_ARB>(buffer, m_contextSerial);
+    const GLuint name = BufferName<GL_ELEMENT_ARRAY_BUFFER_ARB>(buffer, m_beliefs.contextSerial);
     if (name == 0)
         return;
     m_indexSize = indexSize;
     // Remembered, so that the draws need not ask OpenGL what is bound, and
     // forgotten by the buffer's destructor.
-    m_indexBufferName = name;
+    m_beliefs.indexBufferName = name;
     BindForDraw(GL_ELEMENT_ARRAY_BUFFER_ARB, name);
 }
 
@@ -186,19 +184,19 @@ void COGLRenderer::DrawPrimitives(TPrimitiveType type, std::uint32_t firstVertex
     const TPrimitiveRule* rule = FindRow(kPrimitiveRules, type);
     // An array whose buffer the host has deleted would read its offset as an
     // address: nothing is drawn until it is pointed again.
-    if (rule == nullptr || m_arraysLost != 0)
+    if (rule == nullptr || m_beliefs.arraysLost != 0)
         return;
     // The colour belief is updated before the draw, which cannot fail or
     // throw, so that the draw is the last call.
-    if (m_colorArrayOn)
-        ColorArrayDrawn();
+    if (m_beliefs.colorArrayOn)
+        m_colorLit.ColorArrayDrawn();
     glDrawArrays(rule->mode, static_cast<GLint>(firstVertex), static_cast<GLsizei>(PrimitiveVertexCount(*rule, count)));
 }
 
 void COGLRenderer::DrawIndexedPrimitives(TPrimitiveType type, std::uint32_t firstIndex, std::uint32_t count)
 {
     const TPrimitiveRule* rule = FindRow(kPrimitiveRules, type);
-    if (rule == nullptr || m_arraysLost != 0)
+    if (rule == nullptr || m_beliefs.arraysLost != 0)
         return;
     // The indices come from the buffer the host set, even when a Lock of
     // another index buffer has bound that one since; before any
@@ -206,7 +204,7 @@ void COGLRenderer::DrawIndexedPrimitives(TPrimitiveType type, std::uint32_t firs
     // buffer (none at all, the one set has been deleted, or it belonged to an
     // earlier context), OpenGL would read the offset as an address: nothing
     // is drawn. An array whose buffer is gone stops the draw likewise.
-    const GLuint indices = m_indexBufferName != 0 ? m_indexBufferName : m_elementBinding;
+    const GLuint indices = m_beliefs.indexBufferName != 0 ? m_beliefs.indexBufferName : m_beliefs.elementBinding;
     if (indices == 0)
         return;
     // Any size but 2, the 0 before the first SetIndexBuffer included, means
@@ -215,9 +213,9 @@ void COGLRenderer::DrawIndexedPrimitives(TPrimitiveType type, std::uint32_t firs
     const auto vertices = static_cast<GLsizei>(PrimitiveVertexCount(*rule, count));
     const void* offset = BufferOffset(m_indexSize * firstIndex);
     // As in DrawPrimitives, the colour belief before the draw.
-    if (m_colorArrayOn)
-        ColorArrayDrawn();
-    if (m_elementBinding != indices)
+    if (m_beliefs.colorArrayOn)
+        m_colorLit.ColorArrayDrawn();
+    if (m_beliefs.elementBinding != indices)
         DrawElementsAfterRebind(indices, rule->mode, vertices, indexType, offset);
     else
         glDrawElements(rule->mode, vertices, indexType, offset);

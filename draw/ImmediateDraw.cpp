@@ -189,7 +189,7 @@ void COGLRenderer::DrawIndexedUserVertices(TPrimitiveType type, const std::uint1
     if (const TPrimitiveRule* rule = FindRow(kPrimitiveRules, type)) {
         glDrawElements(rule->mode, static_cast<GLsizei>(PrimitiveVertexCount(*rule, count - 1)), GL_UNSIGNED_SHORT,
                        indices);
-        ColorArrayDrawn();
+        m_colorLit.ColorArrayDrawn();
     }
 }
 

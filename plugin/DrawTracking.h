@@ -27,16 +27,16 @@ inline void COGLRenderer::SwitchArrays(std::uint8_t arrays, bool on, GLuint buff
     const GLuint source = on ? buffer : 0;
     if (arrays & ARRAY_VERTEX) {
         detail::SwitchClientState(GL_VERTEX_ARRAY, on);
-        m_arraySource[0] = source;
+        m_beliefs.arraySource[0] = source;
     }
     if (arrays & ARRAY_NORMAL) {
         detail::SwitchClientState(GL_NORMAL_ARRAY, on);
-        m_arraySource[1] = source;
+        m_beliefs.arraySource[1] = source;
     }
     if (arrays & ARRAY_COLOR) {
         detail::SwitchClientState(GL_COLOR_ARRAY, on);
-        m_arraySource[2] = source;
-        m_colorArrayOn = on;
+        m_beliefs.arraySource[2] = source;
+        m_beliefs.colorArrayOn = on;
     }
     if (arrays & ARRAY_TEXCOORD) {
         // The texture-coordinate array is one per client unit: the host may
@@ -45,10 +45,10 @@ inline void COGLRenderer::SwitchArrays(std::uint8_t arrays, bool on, GLuint buff
         if (ext::glClientActiveTextureARB)
             ext::glClientActiveTextureARB(GL_TEXTURE0_ARB);
         detail::SwitchClientState(GL_TEXTURE_COORD_ARRAY, on);
-        m_arraySource[3] = source;
+        m_beliefs.arraySource[3] = source;
     }
     // Pointed again or switched off: no array of the set reads a deleted buffer.
-    m_arraysLost = static_cast<std::uint8_t>(m_arraysLost & ~arrays);
+    m_beliefs.arraysLost = static_cast<std::uint8_t>(m_beliefs.arraysLost & ~arrays);
 }
 
 inline void COGLRenderer::BindForDraw(GLenum target, GLuint name)
@@ -56,9 +56,9 @@ inline void COGLRenderer::BindForDraw(GLenum target, GLuint name)
     // The belief first (the bind cannot fail), so that the bind can be its
     // caller's last call.
     if (target == GL_ARRAY_BUFFER_ARB)
-        m_arrayBinding = name;
+        m_beliefs.arrayBinding = name;
     else
-        m_elementBinding = name;
+        m_beliefs.elementBinding = name;
     ext::glBindBufferARB(target, name);
 }
 

@@ -6,6 +6,7 @@
 #include "host/Corvale.h"
 #include "platform/GL.h"
 #include "platform/Win32.h"
+#include "plugin/Beliefs.h"
 #include "resources/DeclarationTypes.h"
 
 #include <cstdint>
@@ -117,15 +118,12 @@ public:
 
     // What the renderer holds of the host's resources, kept true as they
     // come and go (plugin/Tracking.cpp). The resources call these; the host
-    // never does.
+    // never does. Each reaches the renderer alive in the process, if any.
 
-    // The renderer alive in this process, or null (before LoadPlugin, after
-    // UnloadPlugin). Never makes one.
-    static COGLRenderer* Live() { return s_live; }
     // A number for the context the renderer holds now, unique in the process;
     // 0 when it holds none. A resource remembers the one it was made in and
     // deletes its OpenGL object only while that context is still the one.
-    static std::uint32_t CurrentContextSerial() { return s_live ? s_live->m_contextSerial : 0; }
+    static std::uint32_t CurrentContextSerial() { return s_live ? s_live->m_beliefs.contextSerial : 0; }
     // The host deletes a resource the renderer may hold as current.
     static void ForgetDeclaration(const IDeclaration* declaration);
     // A buffer object deleted by its name (0: one without an object in the
@@ -139,8 +137,6 @@ public:
 private:
     friend struct COGLRendererProbe;
 
-    enum : std::uint8_t { COLOR_UNLIT = 0, COLOR_LIT = 1, COLOR_UNKNOWN = 2 };
-
     // The one way a client array is switched on or off: each array of the set
     // (TClientArray bits, in the order vertex, normal, colour, texture
     // coordinates) is switched, the texture coordinates on client unit 0 (the
@@ -153,54 +149,41 @@ private:
     // BindBuffer for this renderer's own draws, which have found
     // glBindBufferARB already (plugin/DrawTracking.h).
     inline void BindForDraw(GLenum target, GLuint name);
-    // A draw with the colour array on leaves OpenGL's current colour
-    // undefined: SetColor must issue the next colour whatever it was.
-    void ColorArrayDrawn()
-    {
-        if (m_colorLit == COLOR_UNLIT)
-            m_colorLit = COLOR_UNKNOWN;
-    }
-    // A new context (or none): its bindings are empty, its colour white.
-    void ResetContextBeliefs();
 
+    // The renderer alive in this process, or null: set by the constructor,
+    // cleared by the destructor (plugin/Plugin.cpp). The static functions
+    // above reach the renderer through it and do nothing without one.
     static COGLRenderer* s_live;
 
     void LoadExtensions();
     // Gives the device context back: ReleaseDC for a window's, DeleteDC otherwise.
     bool ReleaseDeviceContext();
 
-    HWND m_window;
-    HDC m_deviceContext;
-    HGLRC m_renderContext;
-    IDeclaration* m_declaration;
-    std::uint32_t m_indexSize;
+    // The engine's members, with their values after construction.
+    HWND m_window = nullptr;
+    HDC m_deviceContext = nullptr;
+    HGLRC m_renderContext = nullptr;
+    IDeclaration* m_declaration = nullptr;
+    std::uint32_t m_indexSize = 0;
     std::string m_extensions;
-    std::int32_t m_clearColor[4];
-    bool m_lightingEnabled;
-    CColor m_currentColor;
-    // Under which lighting state SetColor issued m_currentColor: COLOR_UNLIT
-    // (false) or COLOR_LIT (true), compared with m_lightingEnabled as it is;
-    // COLOR_UNKNOWN, which equals neither, once a draw with the colour array
-    // has left OpenGL's current colour undefined (the material, which such a
-    // draw does not touch, stays known).
-    std::uint8_t m_colorLit;
-    bool m_depthTest;
-    bool m_culling;
-    bool m_lineSmooth;
-    bool m_polygonOffsetEnabled;
-    bool m_contextCreated;
+    std::int32_t m_clearColor[4] = {0, 0, 0, 0};
+    // The flags start with the values CreateContext gives them, so that an
+    // operation called before a context exists reads defined values.
+    bool m_lightingEnabled = false;
+    // The colour cache: the colour SetColor last issued, and where OpenGL
+    // holds it (plugin/Beliefs.h). Before a context none does, whatever the
+    // colour says.
+    CColor m_currentColor{0xff000000u};
+    TColorLit m_colorLit = TColorLit::Unknown();
+    bool m_depthTest = true;
+    bool m_culling = true;
+    bool m_lineSmooth = false;
+    bool m_polygonOffsetEnabled = false;
+    bool m_contextCreated = false;
 
-    // Beyond the engine's members: what the renderer knows of the context
-    // and the host's resources it holds as current.
-    std::uint32_t m_contextSerial;
-    GLuint m_indexBufferName;     // the index buffer SetIndexBuffer bound; 0: none
-    GLuint m_arrayBinding;        // GL_ARRAY_BUFFER_ARB as the plug-in left it
-    GLuint m_elementBinding;      // GL_ELEMENT_ARRAY_BUFFER_ARB likewise
-    GLuint m_arraySource[4];      // the buffer each array reads, by bit index; 0: none
-    std::uint8_t m_arraysLost;    // arrays whose buffer the host deleted
-    bool m_colorArrayOn;          // the colour array is switched on
-    GLint m_maxTextureSize;       // GL_MAX_TEXTURE_SIZE of the context; 0 before one
-    GLint m_maxVertexStride;      // GL_MAX_VERTEX_ATTRIB_STRIDE where the driver has one; 0: no limit known
+    // Beyond the engine's members: the context's serial and limits, and what
+    // the plug-in bound and pointed in it.
+    TRendererBeliefs m_beliefs;
 };
 
 #pragma pack(pop)

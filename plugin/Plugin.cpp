@@ -1,5 +1,8 @@
-// The plug-in's two exports and the renderer object's construction.
+// The renderer's life: the plug-in's two exports, the object's construction
+// and destruction, and the pointer to the one alive in the process.
 #include "plugin/OGLRenderer.h"
+#include "platform/GL.h"
+#include "platform/Win32.h"
 
 #if defined(_WIN32)
 #  define VELK_EXPORT extern "C" __declspec(dllexport)
@@ -22,36 +25,32 @@ VELK_EXPORT void UnloadPlugin()
 
 namespace CorvaleNS {
 
-// The flag members start with the values CreateContext gives them, so that an
-// operation called before a context exists reads defined values.
+COGLRenderer* COGLRenderer::s_live = nullptr;
+
+// Every member has its value after construction beside its declaration; no
+// OpenGL or window-system call is made here.
 COGLRenderer::COGLRenderer()
-    : m_window(nullptr),
-      m_deviceContext(nullptr),
-      m_renderContext(nullptr),
-      m_declaration(nullptr),
-      m_indexSize(0),
-      m_extensions(),
-      m_clearColor{0, 0, 0, 0},
-      m_lightingEnabled(false),
-      m_currentColor(0xff000000u),
-      m_colorLit(COLOR_UNLIT),
-      m_depthTest(true),
-      m_culling(true),
-      m_lineSmooth(false),
-      m_polygonOffsetEnabled(false),
-      m_contextCreated(false),
-      m_contextSerial(0),
-      m_indexBufferName(0),
-      m_arrayBinding(0),
-      m_elementBinding(0),
-      m_arraySource{0, 0, 0, 0},
-      m_arraysLost(0),
-      m_colorArrayOn(false),
-      m_maxTextureSize(0),
-      m_maxVertexStride(0)
 {
-    // The one renderer of the process; the resources reach it through Live().
     s_live = this;
+}
+
+COGLRenderer::~COGLRenderer()
+{
+    // Acts on whatever context is current on this thread; after Shutdown none is.
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    if (m_renderContext != nullptr) {
+        wglMakeCurrent(m_deviceContext, nullptr);
+        wglDeleteContext(m_renderContext);
+    }
+    if (m_deviceContext != nullptr)
+        ReleaseDeviceContext();
+    // The next LoadPlugin makes a new renderer rather than handing out this
+    // one, and the resources the host still holds find none to tell.
+    ForgetInstance(this);
+    if (s_live == this)
+        s_live = nullptr;
 }
 
 } // namespace CorvaleNS

@@ -4,34 +4,10 @@
 // then never reads that resource again. The buffer bindings the plug-in makes
 // are remembered too, so that no draw has to ask OpenGL what is bound.
 #include "context/Extensions.h"
-#include "context/Version.h"
 #include "plugin/DrawTracking.h"
 #include "plugin/OGLRenderer.h"
 
 namespace CorvaleNS {
-
-COGLRenderer* COGLRenderer::s_live = nullptr;
-
-#ifndef GL_MAX_VERTEX_ATTRIB_STRIDE
-#define GL_MAX_VERTEX_ATTRIB_STRIDE 0x82E5
-#endif
-
-namespace {
-
-// GL_MAX_VERTEX_ATTRIB_STRIDE of the current context, which OpenGL has from
-// 4.4 on; 0 before (asking an older driver would only queue an error for the
-// host) and without a context. The version is read without allocating: this
-// runs inside CreateContext, which must not fail halfway for want of memory.
-GLint VertexStrideLimit()
-{
-    if (!VersionAtLeast(reinterpret_cast<const char*>(glGetString(GL_VERSION)), 4, 4))
-        return 0;
-    GLint limit = 0;
-    glGetIntegerv(GL_MAX_VERTEX_ATTRIB_STRIDE, &limit);
-    return limit > 0 ? limit : 0;
-}
-
-} // namespace
 
 void COGLRenderer::ForgetDeclaration(const IDeclaration* declaration)
 {
@@ -43,24 +19,24 @@ void COGLRenderer::ForgetDeclaration(const IDeclaration* declaration)
 
 void COGLRenderer::ForgetBuffer(GLuint name)
 {
-    COGLRenderer* renderer = s_live;
-    if (renderer == nullptr || name == 0)
+    if (s_live == nullptr || name == 0)
         return;
-    if (renderer->m_indexBufferName == name)
-        renderer->m_indexBufferName = 0;
+    TRendererBeliefs& beliefs = s_live->m_beliefs;
+    if (beliefs.indexBufferName == name)
+        beliefs.indexBufferName = 0;
     // OpenGL unbinds a deleted buffer from every target; an array that read
     // from it would read its offset as an address: the draws refuse until
     // the array is pointed again or switched off.
     for (std::uint8_t i = 0; i < 4; ++i) {
-        if (renderer->m_arraySource[i] == name) {
-            renderer->m_arraySource[i] = 0;
-            renderer->m_arraysLost = static_cast<std::uint8_t>(renderer->m_arraysLost | (1u << i));
+        if (beliefs.arraySource[i] == name) {
+            beliefs.arraySource[i] = 0;
+            beliefs.arraysLost = static_cast<std::uint8_t>(beliefs.arraysLost | (1u << i));
         }
     }
-    if (renderer->m_arrayBinding == name)
-        renderer->m_arrayBinding = 0;
-    if (renderer->m_elementBinding == name)
-        renderer->m_elementBinding = 0;
+    if (beliefs.arrayBinding == name)
+        beliefs.arrayBinding = 0;
+    if (beliefs.elementBinding == name)
+        beliefs.elementBinding = 0;
 }
 
 void COGLRenderer::BindBuffer(GLenum target, GLuint name)
@@ -77,22 +53,7 @@ GLuint COGLRenderer::BoundBuffer(GLenum target)
 {
     if (s_live == nullptr)
         return 0;
-    return target == GL_ARRAY_BUFFER_ARB ? s_live->m_arrayBinding : s_live->m_elementBinding;
-}
-
-void COGLRenderer::ResetContextBeliefs()
-{
-    // A fresh context holds no buffer, no array and opaque white, unlit.
-    m_currentColor = CColor(0xffffffffu);
-    m_colorLit = COLOR_UNLIT;
-    m_indexBufferName = 0;
-    m_arrayBinding = 0;
-    m_elementBinding = 0;
-    for (GLuint& source : m_arraySource)
-        source = 0;
-    m_arraysLost = 0;
-    m_colorArrayOn = false;
-    m_maxVertexStride = VertexStrideLimit();
+    return target == GL_ARRAY_BUFFER_ARB ? s_live->m_beliefs.arrayBinding : s_live->m_beliefs.elementBinding;
 }
 
 } // namespace CorvaleNS

@@ -242,7 +242,7 @@ ITextureBase* COGLRenderer::CreateTexture(const CVector2<int>& size, TPixelForma
     // one of 2^28), or a negative one: no texture, and no OpenGL call.
     // CreateContext reads the limit; before the first context it is 0, so
     // no texture can be made then.
-    if (width < 0 || height < 0 || width > m_maxTextureSize || height > m_maxTextureSize)
+    if (width < 0 || height < 0 || width > m_beliefs.maxTextureSize || height > m_beliefs.maxTextureSize)
         return nullptr;
 
     GLuint name = 0;

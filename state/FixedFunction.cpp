@@ -115,17 +115,16 @@ void COGLRenderer::EnableSmoothShading(bool smooth)
 
 // The colour cache: a colour already issued under the same lighting state
 // costs no call. Under lighting the colour is the material (ambient and
-// diffuse), otherwise the current vertex colour. The cache never claims a
-// colour OpenGL does not hold: a new context starts it at opaque white,
-// SetDeclaration at white, and a draw with the colour array on, after which
-// OpenGL's current colour is undefined, makes it forget the unlit colour
-// (COLOR_UNKNOWN equals no lighting state, so the test stays one compare).
+// diffuse), otherwise the current vertex colour. Where OpenGL holds the
+// cached colour is m_colorLit's to say (TColorLit, plugin/Beliefs.h, with
+// the rule and each change: SetColor's own, a new context or none,
+// SetDeclaration's white, a draw with the colour array).
 void COGLRenderer::SetColor(CColor color)
 {
-    if (!(color != m_currentColor) && m_colorLit == m_lightingEnabled)
+    if (!(color != m_currentColor) && m_colorLit.Holds(m_lightingEnabled))
         return;
     m_currentColor = color;
-    m_colorLit = m_lightingEnabled ? COLOR_LIT : COLOR_UNLIT;
+    m_colorLit.Issued(m_lightingEnabled);
 
     // Converted here rather than through CColor::ToFloat, a call into the
     // host library: this is the engine's most frequent call.

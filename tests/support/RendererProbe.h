@@ -22,15 +22,15 @@ struct COGLRendererProbe {
     static int ClearColor(const COGLRenderer& r, int i) { return r.m_clearColor[i]; }
     static bool LightingEnabled(const COGLRenderer& r) { return r.m_lightingEnabled; }
     static CColor CurrentColor(const COGLRenderer& r) { return r.m_currentColor; }
-    static bool ColorLit(const COGLRenderer& r) { return r.m_colorLit == COGLRenderer::COLOR_LIT; }
+    static bool ColorLit(const COGLRenderer& r) { return r.m_colorLit.IsLit(); }
     static bool DepthTest(const COGLRenderer& r) { return r.m_depthTest; }
     static bool Culling(const COGLRenderer& r) { return r.m_culling; }
     static bool LineSmooth(const COGLRenderer& r) { return r.m_lineSmooth; }
     static bool PolygonOffsetEnabled(const COGLRenderer& r) { return r.m_polygonOffsetEnabled; }
     static bool ContextCreated(const COGLRenderer& r) { return r.m_contextCreated; }
     static bool HasCapabilityEntry(const COGLRenderer& r, TCapability c) { return r.m_capabilities.count(c) != 0; }
-    static GLint MaxVertexStride(const COGLRenderer& r) { return r.m_maxVertexStride; }
-    static void SetMaxVertexStride(COGLRenderer& r, GLint limit) { r.m_maxVertexStride = limit; }
+    static GLint MaxVertexStride(const COGLRenderer& r) { return r.m_beliefs.maxVertexStride; }
+    static void SetMaxVertexStride(COGLRenderer& r, GLint limit) { r.m_beliefs.maxVertexStride = limit; }
     static std::size_t CapabilityCount(const COGLRenderer& r) { return r.m_capabilities.size(); }
 };
 

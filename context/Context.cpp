@@ -3,6 +3,10 @@
 #include "context/Version.h"
 #include "plugin/OGLRenderer.h"
 
+#ifndef GL_MAX_VERTEX_ATTRIB_STRIDE
+#define GL_MAX_VERTEX_ATTRIB_STRIDE 0x82E5
+#endif
+
 namespace CorvaleNS {
 
 namespace {
@@ -30,10 +34,6 @@ const char* glText(GLenum name)
 
 // Counts every context made in the process, so that no two share a serial.
 std::uint32_t s_contextsMade = 0;
-
-#ifndef GL_MAX_VERTEX_ATTRIB_STRIDE
-#define GL_MAX_VERTEX_ATTRIB_STRIDE 0x82E5
-#endif
 
 // GL_MAX_TEXTURE_SIZE of the current context; 0 without one, so that no
 // texture is made then.

@@ -168,11 +168,12 @@ private:
     std::string m_extensions;
     std::int32_t m_clearColor[4] = {0, 0, 0, 0};
     // The flags start with the values CreateContext gives them, so that an
-    // operation called before a context exists reads defined values.
+    // operation called before a context exists reads defined values. The
+    // colour cache alone starts knowing nothing: no context holds a colour
+    // of ours yet, whatever m_currentColor says.
     bool m_lightingEnabled = false;
-    // The colour cache: the colour SetColor last issued, and where OpenGL
-    // holds it (plugin/Beliefs.h). Before a context none does, whatever the
-    // colour says.
+    // The colour SetColor last issued, and where OpenGL holds it
+    // (plugin/Beliefs.h).
     CColor m_currentColor{0xff000000u};
     TColorLit m_colorLit = TColorLit::Unknown();
     bool m_depthTest = true;

@@ -24,8 +24,9 @@ public:
     // Shutdown): the next SetColor issues whatever it is given.
     static constexpr TColorLit Unknown() { return TColorLit(TState::Unknown); }
     // What a new context holds: its current colour is opaque white and
-    // lighting is off, so the colour counts as issued unlit (its material,
-    // 0.2 and 0.8 grey, is no colour SetColor gives).
+    // lighting is off, as if SetColor had issued white unlit. (Its material
+    // is known too, but it is no colour SetColor gives: ambient and diffuse
+    // differ.)
     static constexpr TColorLit Unlit() { return TColorLit(TState::Unlit); }
 
     // SetColor's test: the colour cached counts under this lighting state.

@@ -221,7 +221,16 @@ std::vector<TRow> Rows()
         {"DeleteVertexBufferWhileCurrent", {{"SetDeclaration(d)", [](IRenderer& r, TResources& x) { r.SetDeclaration(x.declaration); }, [](CStateModel& m, TResources& x) { m.SetDeclaration(x.declaration, &x.record); }},
                                             {"SetVertexBuffer(0, vb, 48, 0)", [](IRenderer& r, TResources& x) { r.SetVertexBuffer(0, x.vertices, 48, 0, 0); }, [](CStateModel& m, TResources& x) { m.SetVertexBuffer(0, x.Vertices(), 48, 0); }},
                                             {"delete vb", [](IRenderer&, TResources& x) { x.deleted = x.Vertices(); delete x.vertices; x.vertices = nullptr; }, [](CStateModel& m, TResources& x) { m.DeleteBuffer(x.deleted); }},
-                                            {"DrawPrimitives", [](IRenderer& r, TResources&) { r.DrawPrimitives(PT_TRIANGLE_LIST, 0, 1); }, [](CStateModel& m, TResources&) { m.DrawPrimitives(PT_TRIANGLE_LIST); }}}},
+                                            {"DrawPrimitives", [](IRenderer& r, TResources&) { r.DrawPrimitives(PT_TRIANGLE_LIST, 0, 1); }, [](CStateModel& m, TResources&) { m.DrawPrimitives(PT_TRIANGLE_LIST); }},
+                                            // A client-memory draw borrows the array binding and puts back
+                                            // what OpenGL holds, not the deleted buffer.
+                                            {"DrawPositionsNormalsArrays", [](IRenderer& r, TResources& x) { r.DrawPositionsNormalsArrays(PT_POINT_LIST, x.normals); }, [](CStateModel& m, TResources& x) { m.DrawPositionsNormalsArrays(PT_POINT_LIST, x.normals.size()); }},
+                                            {"DrawIndexedUserVertices", [](IRenderer& r, TResources& x) { r.DrawIndexedUserVertices(PT_POINT_LIST, x.triangle.data(), 3, x.textured.data()); }, [](CStateModel& m, TResources& x) { m.DrawIndexedUserVertices(PT_POINT_LIST, 3, x.textured.data()); }},
+                                            {"SetDeclaration(null)", [](IRenderer& r, TResources&) { r.SetDeclaration(nullptr); }, [](CStateModel& m, TResources&) { m.SetDeclaration(nullptr, nullptr); }}}},
+        {"DeleteIndexBufferWhileCurrent", {{"SetIndexBuffer(ib, 2)", [](IRenderer& r, TResources& x) { r.SetIndexBuffer(x.indices, 2); }, [](CStateModel& m, TResources& x) { m.SetIndexBuffer(x.Indices()); }},
+                                           {"delete ib", [](IRenderer&, TResources& x) { x.deleted = x.Indices(); delete x.indices; x.indices = nullptr; }, [](CStateModel& m, TResources& x) { m.DeleteBuffer(x.deleted); }},
+                                           {"DrawIndexedUserVertices", [](IRenderer& r, TResources& x) { r.DrawIndexedUserVertices(PT_POINT_LIST, x.triangle.data(), 3, x.textured.data()); }, [](CStateModel& m, TResources& x) { m.DrawIndexedUserVertices(PT_POINT_LIST, 3, x.textured.data()); }},
+                                           {"SetDeclaration(null)", [](IRenderer& r, TResources&) { r.SetDeclaration(nullptr); }, [](CStateModel& m, TResources&) { m.SetDeclaration(nullptr, nullptr); }}}},
 
         // immediate and user-memory draws
         {"DrawPositions", {{"DrawPositions", [](IRenderer& r, TResources& x) { r.DrawPositions(PT_TRIANGLE_LIST, x.positions); }, [](CStateModel& m, TResources& x) { m.DrawPositions(PT_TRIANGLE_LIST, x.positions); }}}},
@@ -316,8 +325,10 @@ protected:
             model.DeleteBuffer(x.Vertices());
             delete x.vertices;
         }
-        model.DeleteBuffer(x.Indices());
-        delete x.indices;
+        if (x.indices != nullptr) {
+            model.DeleteBuffer(x.Indices());
+            delete x.indices;
+        }
         model.DeleteDeclaration(x.declaration);
         delete x.declaration;
         x = TResources{};

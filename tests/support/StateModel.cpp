@@ -1252,10 +1252,13 @@ void CStateModel::DeleteDeclaration(const void* declaration)
 void CStateModel::SetDeclaration(const void* declaration, const TModelDeclaration* record)
 {
     Set("GL_CURRENT_COLOR", {1, 1, 1, 1});
-    // The white above is what the colour cache now holds, issued unlit.
-    m_cacheValid = true;
-    m_cachedColour = CColor(255, 255, 255, 255);
-    m_cacheLit = false;
+    // The white above is what the colour cache now holds, issued unlit;
+    // a colour issued lit is a material, which the white leaves alone.
+    if (!m_cacheValid || !m_cacheLit) {
+        m_cacheValid = true;
+        m_cachedColour = CColor(255, 255, 255, 255);
+        m_cacheLit = false;
+    }
     Enable("GL_VERTEX_ARRAY", false);
     Enable("GL_NORMAL_ARRAY", false);
     Enable("GL_COLOR_ARRAY", false);

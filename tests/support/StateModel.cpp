@@ -1,10 +1,11 @@
-#include "support/StateModel.h"
+#include "StateModel.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <unordered_map>
 
 namespace velk_test {
 
@@ -243,10 +244,10 @@ TStateItem Ints(GLenum e, int count)
     GLint v[16];
     std::fill(std::begin(v), std::end(v), -12345);
     glGetIntegerv(e, v);
-    return {std::vector<double>(v, v + count), true};
+    return TStateItem(v, count, true);
 }
 
-TStateItem FloatsOf(const GLfloat* v, int count) { return {std::vector<double>(v, v + count), false}; }
+TStateItem FloatsOf(const GLfloat* v, int count) { return TStateItem(v, count, false); }
 
 TStateItem Read(const TEntry& entry)
 {
@@ -296,7 +297,7 @@ TStateItem MatrixItem(GLenum e)
     GLdouble m[16];
     std::fill(std::begin(m), std::end(m), -12345.0);
     glGetDoublev(e, m);
-    return {std::vector<double>(m, m + 16), false};
+    return TStateItem(m, 16, false);
 }
 
 std::string UnitName(int unit, const char* item) { return "unit" + std::to_string(unit) + "." + item; }
@@ -307,7 +308,7 @@ std::string Text(const std::optional<TStateItem>& item)
         return "(unknown)";
     std::ostringstream out;
     out << "{";
-    for (std::size_t i = 0; i < item->values.size(); ++i) {
+    for (std::size_t i = 0; i < item->count; ++i) {
         const double v = item->values[i];
         if (i)
             out << ", ";
@@ -322,9 +323,9 @@ std::string Text(const std::optional<TStateItem>& item)
 
 bool Same(const TStateItem& expected, const TStateItem& actual)
 {
-    if (expected.values.size() != actual.values.size())
+    if (expected.count != actual.count)
         return false;
-    for (std::size_t i = 0; i < expected.values.size(); ++i) {
+    for (std::size_t i = 0; i < expected.count; ++i) {
         const double a = expected.values[i], b = actual.values[i];
         if (actual.exact) {
             if (a != b)
@@ -376,29 +377,97 @@ TStateLimits ReadLimits()
     return limits;
 }
 
+namespace {
+
+constexpr int kMaxUnits = 8;
+
+// The names in the order ReadState reads them: the entries, the units, the
+// global stacks, then each unit's items.
+struct TRegistry {
+    std::vector<std::string> names;
+    std::unordered_map<std::string, std::size_t> index;
+    std::size_t specials = 0;   // the first of the six items after the entries
+    std::size_t units = 0;      // the first item of unit 0
+    std::size_t perUnit = 0;
+
+    TRegistry()
+    {
+        for (const TEntry& entry : kEntries)
+            names.push_back(entry.name);
+        specials = names.size();
+        for (const char* name : {"GL_ACTIVE_TEXTURE", "GL_CLIENT_ACTIVE_TEXTURE", "modelview.top", "modelview.depth",
+                                 "projection.top", "projection.depth"})
+            names.push_back(name);
+        units = names.size();
+        for (int unit = 0; unit < kMaxUnits; ++unit) {
+            for (const TUnitEntry& entry : kUnitEntries)
+                names.push_back(UnitName(unit, entry.name));
+            names.push_back(UnitName(unit, "matrix.top"));
+            names.push_back(UnitName(unit, "matrix.depth"));
+        }
+        perUnit = std::size(kUnitEntries) + 2;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            index[names[i]] = i;
+    }
+};
+
+const TRegistry& Registry()
+{
+    static const TRegistry registry;
+    return registry;
+}
+
+std::size_t IndexOf(const std::string& name)
+{
+    const auto& index = Registry().index;
+    const auto found = index.find(name);
+    return found == index.end() ? static_cast<std::size_t>(-1) : found->second;
+}
+
+TGLState EmptyState(const TStateLimits& limits)
+{
+    const TRegistry& r = Registry();
+    TGLState state;
+    state.items.assign(r.names.size(), std::nullopt);
+    state.followed.assign(r.names.size(), 0);
+    for (std::size_t i = 0; i < std::size(kEntries); ++i)
+        state.followed[i] = Available(kEntries[i].needs, limits);
+    for (std::size_t i = r.specials; i < r.units + r.perUnit * static_cast<std::size_t>(limits.units); ++i)
+        state.followed[i] = 1;
+    return state;
+}
+
+} // namespace
+
+std::size_t ItemCount() { return Registry().names.size(); }
+
+const std::string& ItemName(std::size_t index) { return Registry().names[index]; }
+
 TGLState ReadState(const TStateLimits& limits)
 {
-    TGLState state;
-    for (const TEntry& entry : kEntries) {
-        if (Available(entry.needs, limits))
-            state[entry.name] = Read(entry);
+    const TRegistry& r = Registry();
+    TGLState state = EmptyState(limits);
+    for (std::size_t i = 0; i < std::size(kEntries); ++i) {
+        if (state.followed[i])
+            state.items[i] = Read(kEntries[i]);
     }
     GLint active = 0, client = 0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
     glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE, &client);
-    state["GL_ACTIVE_TEXTURE"] = TStateItem{{static_cast<double>(active - GL_TEXTURE0)}, true};
-    state["GL_CLIENT_ACTIVE_TEXTURE"] = TStateItem{{static_cast<double>(client - GL_TEXTURE0)}, true};
-    state["modelview.top"] = MatrixItem(GL_MODELVIEW_MATRIX);
-    state["modelview.depth"] = Ints(GL_MODELVIEW_STACK_DEPTH, 1);
-    state["projection.top"] = MatrixItem(GL_PROJECTION_MATRIX);
-    state["projection.depth"] = Ints(GL_PROJECTION_STACK_DEPTH, 1);
+    std::size_t i = r.specials;
+    state.items[i++] = TStateItem({static_cast<double>(active - GL_TEXTURE0)}, true);
+    state.items[i++] = TStateItem({static_cast<double>(client - GL_TEXTURE0)}, true);
+    state.items[i++] = MatrixItem(GL_MODELVIEW_MATRIX);
+    state.items[i++] = Ints(GL_MODELVIEW_STACK_DEPTH, 1);
+    state.items[i++] = MatrixItem(GL_PROJECTION_MATRIX);
+    state.items[i++] = Ints(GL_PROJECTION_STACK_DEPTH, 1);
     for (int unit = 0; unit < limits.units; ++unit) {
         ActiveTexture(GL_TEXTURE0 + unit);
         ClientActiveTexture(GL_TEXTURE0 + unit);
         for (const TUnitEntry& entry : kUnitEntries)
-            state[UnitName(unit, entry.name)] = Read(entry);
-        state[UnitName(unit, "matrix.top")] = MatrixItem(GL_TEXTURE_MATRIX);
-        state[UnitName(unit, "matrix.depth")] = Ints(GL_TEXTURE_STACK_DEPTH, 1);
+            state.items[i++] = Read(entry);
+        state.items[i++] = MatrixItem(GL_TEXTURE_MATRIX);
+        state.items[i++] = Ints(GL_TEXTURE_STACK_DEPTH, 1);
     }
     ActiveTexture(static_cast<GLenum>(active));
     ClientActiveTexture(static_cast<GLenum>(client));
@@ -569,16 +638,17 @@ void DisturbState()
 std::vector<TStateDifference> Compare(const TGLState& expected, const TGLState& actual)
 {
     std::vector<TStateDifference> differences;
-    for (const auto& [name, item] : expected) {
-        if (!item)
+    for (std::size_t i = 0; i < expected.items.size(); ++i) {
+        const auto& item = expected.items[i];
+        if (!expected.followed[i] || !item)
             continue;
-        const auto found = actual.find(name);
-        if (found == actual.end() || !found->second) {
-            differences.push_back({name, Text(item), "(not read)"});
+        const auto& found = i < actual.items.size() ? actual.items[i] : std::nullopt;
+        if (!found) {
+            differences.push_back({ItemName(i), Text(item), "(not read)"});
             continue;
         }
-        if (!Same(*item, *found->second))
-            differences.push_back({name, Text(item), Text(found->second)});
+        if (!Same(*item, *found))
+            differences.push_back({ItemName(i), Text(item), Text(found)});
     }
     return differences;
 }
@@ -613,30 +683,36 @@ TModelDeclaration ModelDeclaration(const CorvaleNS::TDeclarationElement* element
 
 std::vector<TStateDifference> CStateModel::Check() const { return Compare(m_state, ReadState(m_limits)); }
 
-void CStateModel::Set(const std::string& name, std::vector<double> values)
+void CStateModel::Set(const std::string& name, std::initializer_list<double> values)
 {
-    auto found = m_state.find(name);
+    Set(name, std::vector<double>(values));
+}
+
+void CStateModel::Set(const std::string& name, const std::vector<double>& values)
+{
+    const std::size_t i = IndexOf(name);
     // Items the driver does not answer (the back face's stencil state on a
     // 1.x driver) are not followed.
-    if (found == m_state.end())
+    if (i >= m_state.items.size() || !m_state.followed[i])
         return;
-    const bool exact = found->second ? found->second->exact : true;
-    found->second = TStateItem{std::move(values), exact};
+    auto& item = m_state.items[i];
+    const bool exact = item ? item->exact : true;
+    item = TStateItem(values.data(), static_cast<int>(values.size()), exact);
 }
 
 void CStateModel::Unknown(const std::string& name)
 {
-    auto found = m_state.find(name);
-    if (found != m_state.end())
-        found->second.reset();
+    const std::size_t i = IndexOf(name);
+    if (i < m_state.items.size())
+        m_state.items[i].reset();
 }
 
-std::optional<std::vector<double>> CStateModel::Get(const std::string& name) const
+std::optional<TStateItem> CStateModel::Get(const std::string& name) const
 {
-    const auto found = m_state.find(name);
-    if (found == m_state.end() || !found->second)
+    const std::size_t i = IndexOf(name);
+    if (i >= m_state.items.size() || !m_state.followed[i])
         return std::nullopt;
-    return found->second->values;
+    return m_state.items[i];
 }
 
 std::string CStateModel::Unit(int unit, const std::string& item) const { return UnitName(unit, item.c_str()); }
@@ -718,15 +794,16 @@ void CStateModel::PolygonOffset(double factor, double units)
 
 void CStateModel::CreateContext()
 {
-    m_state.clear();
-    for (const TEntry& entry : kEntries) {
-        if (!Available(entry.needs, m_limits))
-            continue;
+    m_state = EmptyState(m_limits);
+    for (std::size_t i = 0; i < std::size(kEntries); ++i) {
+        const TEntry& entry = kEntries[i];
         const bool exact = entry.kind == TKind::Enable || entry.kind == TKind::Int || entry.kind == TKind::Pointer;
-        m_state[entry.name] = TStateItem{std::vector<double>(entry.initial.begin(), entry.initial.begin() + entry.count), exact};
+        if (m_state.followed[i])
+            m_state.items[i] = TStateItem(entry.initial.data(), entry.count, exact);
     }
-    m_state["GL_ACTIVE_TEXTURE"] = TStateItem{{0}, true};
-    m_state["GL_CLIENT_ACTIVE_TEXTURE"] = TStateItem{{0}, true};
+    const std::size_t specials = Registry().specials;
+    m_state.items[specials] = TStateItem({0}, true);
+    m_state.items[specials + 1] = TStateItem({0}, true);
     Set("GL_VIEWPORT", {0, 0, static_cast<double>(m_limits.width), static_cast<double>(m_limits.height)});
     // A single-buffered drawable reads from its front buffer; the masks
     // have as many bits as the stencil buffer.
@@ -734,19 +811,19 @@ void CStateModel::CreateContext()
     const double all = static_cast<double>(m_limits.stencilMask);
     for (const char* mask : {"GL_STENCIL_VALUE_MASK", "GL_STENCIL_WRITEMASK", "GL_STENCIL_BACK_VALUE_MASK", "GL_STENCIL_BACK_WRITEMASK"})
         Set(mask, {all});
+    std::size_t i = Registry().units;
     for (int unit = 0; unit < m_limits.units; ++unit) {
         for (const TUnitEntry& entry : kUnitEntries) {
             const bool exact = entry.kind != TUnitKind::EnvFloat && entry.kind != TUnitKind::Float;
-            m_state[Unit(unit, entry.name)] = TStateItem{std::vector<double>(entry.initial.begin(), entry.initial.begin() + entry.count), exact};
+            m_state.items[i++] = TStateItem(entry.initial.data(), entry.count, exact);
         }
-        m_state[Unit(unit, "matrix.top")] = TStateItem{{}, false};
-        m_state[Unit(unit, "matrix.depth")] = TStateItem{{1}, true};
+        m_state.items[i++] = TStateItem({}, false);
+        m_state.items[i++] = TStateItem({1}, true);
     }
-    m_state["modelview.top"] = TStateItem{{}, false};
-    m_state["modelview.depth"] = TStateItem{{1}, true};
-    m_state["projection.top"] = TStateItem{{}, false};
-    m_state["projection.depth"] = TStateItem{{1}, true};
-    m_stacks.clear();
+    m_state.items[specials + 2] = TStateItem({}, false);
+    m_state.items[specials + 3] = TStateItem({1}, true);
+    m_state.items[specials + 4] = TStateItem({}, false);
+    m_state.items[specials + 5] = TStateItem({1}, true);
     for (int kind = 0; kind < 2 + m_limits.units; ++kind) {
         TStack& s = m_stacks[kind];
         s.entries = {kIdentity};
@@ -784,13 +861,16 @@ void CStateModel::Adopt(const TGLState& read)
     for (int kind = 0; kind < 2 + m_limits.units; ++kind) {
         TStack& s = m_stacks[kind];
         const std::string name = StackName(kind);
-        const auto depth = read.find(name + ".depth");
-        const auto top = read.find(name + ".top");
-        if (depth == read.end() || !depth->second || top == read.end() || !top->second)
+        const std::size_t depthIndex = IndexOf(name + ".depth"), topIndex = IndexOf(name + ".top");
+        if (depthIndex >= read.items.size() || topIndex >= read.items.size())
             continue;
-        const auto n = static_cast<std::size_t>(depth->second->values[0]);
+        const auto& depth = read.items[depthIndex];
+        const auto& top = read.items[topIndex];
+        if (!depth || !top)
+            continue;
+        const auto n = static_cast<std::size_t>(depth->values[0]);
         Matrix m;
-        std::copy(top->second->values.begin(), top->second->values.end(), m.begin());
+        std::copy(top->values.begin(), top->values.begin() + 16, m.begin());
         if (n == s.entries.size() + 1) {
             s.entries.push_back(m);
         } else if (n == s.entries.size() && n > 0) {
@@ -801,10 +881,9 @@ void CStateModel::Adopt(const TGLState& read)
                 s.entries.back() = m;
         }
     }
-    for (auto& [name, item] : m_state) {
-        const auto found = read.find(name);
-        if (found != read.end())
-            item = found->second;
+    for (std::size_t i = 0; i < m_state.items.size() && i < read.items.size(); ++i) {
+        if (m_state.followed[i] && read.followed[i])
+            m_state.items[i] = read.items[i];
     }
 }
 

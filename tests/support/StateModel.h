@@ -28,9 +28,10 @@
 #include "host/Corvale.h"
 #include "platform/GL.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <map>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,12 +41,35 @@ namespace velk_test {
 // One item's values; exact ones (enums, names, pointers, integers) compare
 // exactly, the others within a small relative tolerance.
 struct TStateItem {
-    std::vector<double> values;
+    std::array<double, 16> values{};
+    std::uint8_t count = 0;
     bool exact = true;
+
+    TStateItem() = default;
+    TStateItem(std::initializer_list<double> v, bool isExact) : count(static_cast<std::uint8_t>(v.size())), exact(isExact)
+    {
+        std::copy(v.begin(), v.end(), values.begin());
+    }
+    double operator[](std::size_t i) const { return values[i]; }
+
+    template <typename T>
+    TStateItem(const T* v, int n, bool isExact) : count(static_cast<std::uint8_t>(n)), exact(isExact)
+    {
+        for (int i = 0; i < n; ++i)
+            values[i] = static_cast<double>(v[i]);
+    }
 };
 
-// Named items; an empty optional is an item the model cannot tell.
-using TGLState = std::map<std::string, std::optional<TStateItem>>;
+// Every item the model knows, by its place in one list of names (ItemName);
+// `items` holds an empty optional for one the model cannot tell, `followed`
+// is false for one this driver does not answer (neither read nor compared).
+struct TGLState {
+    std::vector<std::optional<TStateItem>> items;
+    std::vector<char> followed;
+};
+
+std::size_t ItemCount();
+const std::string& ItemName(std::size_t index);
 
 struct TStateDifference {
     std::string item;
@@ -221,9 +245,10 @@ private:
         int limit = 2;
     };
 
-    void Set(const std::string& name, std::vector<double> values);
+    void Set(const std::string& name, std::initializer_list<double> values);
+    void Set(const std::string& name, const std::vector<double>& values);
     void Unknown(const std::string& name);
-    std::optional<std::vector<double>> Get(const std::string& name) const;
+    std::optional<TStateItem> Get(const std::string& name) const;
     void Enable(const std::string& capability, bool on) { Set(capability, {on ? 1.0 : 0.0}); }
     std::string Unit(int unit, const std::string& item) const;
     int ActiveUnit() const;
@@ -245,7 +270,7 @@ private:
 
     TStateLimits m_limits;
     TGLState m_state;
-    std::map<int, TStack> m_stacks;   // the kinds: 0, 1, and 2 + unit
+    std::array<TStack, 10> m_stacks;   // the kinds: 0, 1, and 2 + unit
 
     std::array<int, 4> m_clearColour = {0, 0, 0, 0};
     bool m_lighting = false;

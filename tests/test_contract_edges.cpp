@@ -3,6 +3,7 @@
 // larger than one write, a compressed texture fed plain pixels, and what the
 // renderer must forget or record about arrays and buffers across a sequence.
 #include "resources/OGLTexture.h"
+#include "support/RendererProbe.h"
 #include "support/RendererFixture.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,10 @@ TEST_F(LifecycleEdges, ShutdownGivesTheLastDeviceContextBackToItsWindow)
     HDC otherDc = GetDC(other);
     ASSERT_NE(otherDc, nullptr);
     ASSERT_TRUE(R().CreateContext(otherDc, 0));
+    // The window the device context is given back to: ReleaseDC on Windows
+    // refuses another window's device context (Wine and the Linux layer do
+    // not look at the window, so the boxes below cannot tell).
+    EXPECT_EQ(COGLRendererProbe::Window(COGLRendererProbe::Of(R())), other);
     velk_test::ClearMessageBoxes();
     R().Shutdown();
     ASSERT_FALSE(MessageBoxes().empty());

@@ -35,9 +35,8 @@ done
 
 names=() files=() edits=() notes=()
 # mistake NAME FILE PERL-SUBSTITUTION [NOTE]
-# NOTE "windows" marks a mistake only the Windows build can show: text-mode
-# files, and ReleaseDC with another window's device context (the Linux layer
-# releases a device context whatever window it is given).
+# NOTE "windows" marks a mistake only the Windows build can show (files opened
+# in text mode).
 mistake() { names+=("$1"); files+=("$2"); edits+=("$3"); notes+=("${4:-}"); }
 
 # ---- state an operation must leave alone, or puts in the wrong place -------
@@ -86,7 +85,7 @@ mistake destructor-clears-reordered context/Frame.cpp \
 mistake context-box-only-when-deleted context/Frame.cpp \
     's/wglDeleteContext\(m_renderContext\);\n        m_renderContext = nullptr;\n/const bool deleted = wglDeleteContext(m_renderContext) != FALSE;\n        m_renderContext = nullptr;\n/; s/MessageBoxA\(nullptr, "wglMakeCurrent\(NULL, NULL\)"/if (deleted) MessageBoxA(nullptr, "wglMakeCurrent(NULL, NULL)"/'
 mistake second-context-keeps-first-window context/Context.cpp \
-    's/m_window = WindowFromDC\(m_deviceContext\);/if (m_window == nullptr) m_window = WindowFromDC(m_deviceContext);/' windows
+    's/m_window = WindowFromDC\(m_deviceContext\);/if (m_window == nullptr) m_window = WindowFromDC(m_deviceContext);/'
 mistake version-in-host-locale context/Version.cpp \
     's/    stream.imbue\(std::locale::classic\(\)\);\n//'
 

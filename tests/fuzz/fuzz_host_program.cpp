@@ -76,13 +76,6 @@ constexpr std::uint32_t kIndexLimit = 32;
 constexpr std::size_t kTextures = 4, kBuffers = 4, kDeclarations = 3;
 constexpr int kMaxOperations = 256;
 
-// Untidy host changes the renderer is not ready for yet, each kept out until
-// it is: the read-backs do not yet put back a pack state the host left (a
-// row length or skip makes them write past their buffer), and the arrays
-// the renderer points follow the client active unit the host left.
-constexpr bool kUntidyPackState = false;
-constexpr bool kUntidyClientUnit = false;
-
 // The count rule of a type, or null for one outside the table.
 const TPrimitiveRule* RuleOf(TPrimitiveType type) { return FindRow(kPrimitiveRules, type); }
 
@@ -217,8 +210,6 @@ public:
             break;
         }
         case 1: {
-            if (!kUntidyPackState)
-                break;
             static const GLenum names[] = {GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_PIXELS,
                                            GL_PACK_SKIP_ROWS, GL_PACK_SWAP_BYTES, GL_PACK_LSB_FIRST};
             const GLenum name = names[(what / 4) % 6];
@@ -228,8 +219,6 @@ public:
             break;
         }
         case 2: {
-            if (!kUntidyClientUnit)
-                break;
             Trace("host: client active unit", (what / 4) % 4);
             reinterpret_cast<PFNGLCLIENTACTIVETEXTUREARBPROC>(wglGetProcAddress("glClientActiveTextureARB"))(
                 GL_TEXTURE0 + (what / 4) % 4);

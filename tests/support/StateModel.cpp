@@ -621,9 +621,15 @@ void DisturbState()
     }
     glMatrixMode(GL_PROJECTION);
     ActiveTexture(GL_TEXTURE2);
-    // The client active unit stays unit 0 here, and the pack state at its
-    // defaults, while the renderer still relies on both: see below.
-    ClientActiveTexture(GL_TEXTURE0);
+    // A host may leave another client unit active and its own pack state:
+    // the renderer selects what it needs and puts the pack state back.
+    ClientActiveTexture(GL_TEXTURE1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 2);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 7);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 1);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 2);
+    glPixelStorei(GL_PACK_SWAP_BYTES, 1);
+    glPixelStorei(GL_PACK_LSB_FIRST, 1);
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 5);
@@ -910,9 +916,6 @@ void CStateModel::ReadBack(bool read)
     if (!read)
         return;
     Set("GL_READ_BUFFER", {GL_BACK});
-    // The read-backs still leave the pack alignment at 1: the host's pack
-    // state is not put back yet. Not compared until it is.
-    Unknown("GL_PACK_ALIGNMENT");
 }
 
 // ---- fixed-function state ------------------------------------------------------------
@@ -1341,7 +1344,10 @@ void CStateModel::SetDeclaration(const void* declaration, const TModelDeclaratio
     Enable("GL_VERTEX_ARRAY", false);
     Enable("GL_NORMAL_ARRAY", false);
     Enable("GL_COLOR_ARRAY", false);
+    // Unit 0's coordinates are switched off on client unit 0, whatever unit
+    // the host left active, and client unit 0 stays active.
     Enable(Unit(0, "GL_TEXTURE_COORD_ARRAY"), false);
+    Set("GL_CLIENT_ACTIVE_TEXTURE", {0});
     for (int unit = 0; unit < 4 && unit < m_limits.units; ++unit)
         Enable(Unit(unit, "GL_TEXTURE_2D"), false);
     SelectUnit(3);
@@ -1541,7 +1547,7 @@ void CStateModel::DrawIndexedUserVertices(int type, std::uint32_t count, const C
     Set(Unit(0, "GL_TEXTURE_COORD_ARRAY_STRIDE"), {stride});
     Set(Unit(0, "GL_TEXTURE_COORD_ARRAY_POINTER"), {address(&vertices->u)});
     Set(Unit(0, "GL_TEXTURE_COORD_ARRAY_BUFFER_BINDING"), {0});
-    Unknown("GL_CLIENT_ACTIVE_TEXTURE");
+    Set("GL_CLIENT_ACTIVE_TEXTURE", {0});
     // The buffer bindings the draw borrowed (0, to read the host's memory)
     // are put back.
     if (type >= 0 && type <= 7)
@@ -1558,6 +1564,7 @@ void CStateModel::DrawPositionsNormalsArrays(int type, std::size_t vertices)
     // normals for lines.
     Enable("GL_COLOR_ARRAY", false);
     Enable(Unit(0, "GL_TEXTURE_COORD_ARRAY"), false);
+    Set("GL_CLIENT_ACTIVE_TEXTURE", {0});
     if (drawn) {
         if (!line)
             Unknown("GL_CURRENT_NORMAL");

@@ -1060,16 +1060,23 @@ private:
     }
 
     // The checker reads the back buffer as a tidy host would: what it sets
-    // for the read, it puts back.
+    // for the read (the whole pack state, which the untidy host may have
+    // changed), it puts back.
     static void ReadRow(int y, std::uint8_t* rgb)
     {
-        GLint alignment = 4, readBuffer = GL_BACK;
-        glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+        static const GLenum kPack[] = {GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_PIXELS,
+                                       GL_PACK_SKIP_ROWS, GL_PACK_SWAP_BYTES, GL_PACK_LSB_FIRST};
+        GLint saved[std::size(kPack)] = {};
+        GLint readBuffer = GL_BACK;
+        for (std::size_t i = 0; i < std::size(kPack); ++i) {
+            glGetIntegerv(kPack[i], &saved[i]);
+            glPixelStorei(kPack[i], kPack[i] == GL_PACK_ALIGNMENT ? 1 : 0);
+        }
         glGetIntegerv(GL_READ_BUFFER, &readBuffer);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadBuffer(GL_BACK);
         glReadPixels(0, y, kWindow, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
-        glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+        for (std::size_t i = 0; i < std::size(kPack); ++i)
+            glPixelStorei(kPack[i], saved[i]);
         glReadBuffer(static_cast<GLenum>(readBuffer));
     }
 

@@ -5,8 +5,10 @@
 #   program that includes support/Trace.h;
 # - programs written against Linux-only calls (dlfcn and nm): test_plugin,
 #   whose check of the exports .ci/steps/60-windows.sh makes on the DLL with
-#   objdump instead.
-set(VELK_LINUX_ONLY_TESTS test_plugin)
+#   objdump instead;
+# - test_context_pool: the context pool is the Linux stand-in's (SetContextPool
+#   does nothing on Windows).
+set(VELK_LINUX_ONLY_TESTS test_plugin test_context_pool)
 
 # Cases that cannot hold on Windows, each with its reason. (The exceptions
 # that leave the plug-in reach the host there too, now that every module

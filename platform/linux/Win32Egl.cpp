@@ -4,6 +4,7 @@
 // so a stale or foreign handle is answered with a failure, as on Windows,
 // instead of being dereferenced.
 #include "platform/Win32.h"
+#include "platform/linux/ContextReset.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -49,6 +51,20 @@ struct Context {
     int format = 0;                     // the pixel format it was made for
     std::thread::id thread;             // the thread it is current on, if any
     HDC dc = nullptr;                   // ... with this device context
+    bool bound = false;                 // made current at least once
+    bool fit = false;                   // from the pool: fitted to its surface when next made current
+    velk_platform::InitialValues initial;  // what its first binding chose
+    velk_platform::ResetMarks marks;    // what its earlier resets deleted
+};
+
+// A context wglDeleteContext kept for the pool.
+struct KeptContext {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+    int format = 0;
+    bool bound = false;
+    velk_platform::InitialValues initial;
+    velk_platform::ResetMarks marks;
 };
 
 // A ChoosePixelFormat answer kept: the answer depends only on the display's
@@ -75,6 +91,10 @@ struct State {
     std::vector<ChosenFormat> answers;  // ChoosePixelFormat's, the latest last
     PixelFormatRecord chosen{};         // the last ChoosePixelFormat call
     PixelFormatRecord set{};            // the last SetPixelFormat call
+    unsigned poolFreshEvery = 0;        // 0: no pool
+    unsigned poolCreates = 0;           // wglCreateContext calls since the pool was turned on
+    std::vector<KeptContext> pool;
+    ContextPoolRecord poolRecord{};
 };
 
 State& state()
@@ -321,6 +341,55 @@ void releaseCurrent(State& s)
         eglMakeCurrent(current, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
+// A kept context of the display and pixel format under a new handle, to be
+// reset when it is made current; null when the pool has none, is off, or
+// this call is the one in freshEvery that makes a new context.
+HGLRC takeFromPool(State& s, EGLDisplay display, int format)
+{
+    if (s.poolFreshEvery == 0 || ++s.poolCreates % s.poolFreshEvery == 0)
+        return nullptr;
+    for (auto kept = s.pool.rbegin(); kept != s.pool.rend(); ++kept) {
+        if (kept->display != display || kept->format != format)
+            continue;
+        HGLRC handle = newHandle<HGLRC>(s);
+        Context& c = s.contexts[handle];
+        c.display = kept->display;
+        c.context = kept->context;
+        c.format = kept->format;
+        c.bound = kept->bound;
+        c.fit = kept->bound;  // one never made current is as new already
+        c.initial = kept->initial;
+        c.marks = kept->marks;
+        s.pool.erase(std::next(kept).base());
+        ++s.poolRecord.recycled;
+        return handle;
+    }
+    return nullptr;
+}
+
+// The first half of the pool's reset, run on a context being deleted: true
+// when it is clean and may be kept. A context not current here is made
+// current without a surface for it (it is current on no other thread), and
+// the thread's own current context is given back after.
+bool cleanForPool(Context& record)
+{
+    const EGLContext previous = eglGetCurrentContext();
+    const bool borrowed = previous != record.context;
+    const EGLDisplay previousDisplay = eglGetCurrentDisplay();
+    const EGLSurface previousDraw = eglGetCurrentSurface(EGL_DRAW);
+    const EGLSurface previousRead = eglGetCurrentSurface(EGL_READ);
+    if (borrowed && !eglMakeCurrent(record.display, EGL_NO_SURFACE, EGL_NO_SURFACE, record.context))
+        return false;
+    const bool clean = velk_platform::CleanForReuse(record.marks, record.initial);
+    if (borrowed) {
+        if (previous != EGL_NO_CONTEXT)
+            eglMakeCurrent(previousDisplay, previousDraw, previousRead, previous);
+        else
+            eglMakeCurrent(record.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
+    return clean;
+}
+
 // The closest of the device context's formats, 0 when none fits.
 int choosePixelFormat(State& s, HDC dc, const PIXELFORMATDESCRIPTOR* pfd)
 {
@@ -559,12 +628,19 @@ VELK_PLATFORM_API HGLRC wglCreateContext(HDC dc)
     EGLConfig config = configOf(s, record->display, format);
     if (config == nullptr)
         return nullptr;
+    if (HGLRC recycled = takeFromPool(s, record->display, format))
+        return recycled;
     eglBindAPI(EGL_OPENGL_API);
     EGLContext context = eglCreateContext(record->display, config, EGL_NO_CONTEXT, nullptr);
     if (context == EGL_NO_CONTEXT)
         return nullptr;
     HGLRC handle = newHandle<HGLRC>(s);
-    s.contexts[handle] = Context{record->display, context, format, std::thread::id(), nullptr};
+    Context& made = s.contexts[handle];
+    made.display = record->display;
+    made.context = context;
+    made.format = format;
+    if (s.poolFreshEvery != 0)
+        ++s.poolRecord.made;
     return handle;
 }
 
@@ -603,6 +679,18 @@ VELK_PLATFORM_API BOOL wglMakeCurrent(HDC dc, HGLRC context)
     }
     c->thread = std::this_thread::get_id();
     c->dc = dc;
+    // What the driver chose at the first binding is read then (a handful
+    // of queries, once per context), so that the pool, turned on later even,
+    // can give it back.
+    if (!c->bound) {
+        c->bound = true;
+        c->initial = velk_platform::CaptureInitialValues();
+    }
+    if (c->fit) {
+        const Window& w = s.windows[d->window];
+        velk_platform::FitToSurface(c->initial, w.width, w.height);
+        c->fit = false;
+    }
     return TRUE;
 }
 
@@ -617,9 +705,22 @@ VELK_PLATFORM_API BOOL wglDeleteContext(HGLRC context)
     // current on this thread is made not current first.
     if (record->thread != std::thread::id() && record->thread != std::this_thread::get_id())
         return FALSE;
+    // The pool keeps it when it can be made as new; it is cleaned while it
+    // is still current.
+    bool keep = s.poolFreshEvery != 0;
+    if (keep && record->bound && !cleanForPool(*record)) {
+        keep = false;
+        ++s.poolRecord.refused;
+    }
     if (record->thread == std::this_thread::get_id())
         releaseCurrent(s);
-    eglDestroyContext(record->display, record->context);
+    if (keep) {
+        s.pool.push_back(KeptContext{record->display, record->context, record->format, record->bound,
+                                     record->initial, record->marks});
+        ++s.poolRecord.kept;
+    } else {
+        eglDestroyContext(record->display, record->context);
+    }
     s.contexts.erase(context);
     return TRUE;
 }
@@ -689,6 +790,30 @@ VELK_PLATFORM_API void SetProcAddressHook(ProcAddressHook hook)
     CLockedState locked;
     State& s = *locked;
     s.procHook = hook;
+}
+
+VELK_PLATFORM_API void SetContextPool(unsigned freshEvery)
+{
+    CLockedState locked;
+    State& s = *locked;
+    if (freshEvery == 0) {
+        for (const KeptContext& kept : s.pool)
+            eglDestroyContext(kept.display, kept.context);
+        s.pool.clear();
+        s.poolRecord = ContextPoolRecord{};
+    } else if (s.poolFreshEvery == 0) {
+        s.poolRecord = ContextPoolRecord{};
+    }
+    s.poolFreshEvery = freshEvery;
+    s.poolCreates = 0;
+}
+
+VELK_PLATFORM_API ContextPoolRecord GetContextPoolRecord(void)
+{
+    CLockedState locked;
+    ContextPoolRecord record = locked->poolRecord;
+    record.waiting = static_cast<unsigned>(locked->pool.size());
+    return record;
 }
 
 VELK_PLATFORM_API PixelFormatRecord GetPixelFormatRecord(int call)

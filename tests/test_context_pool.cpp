@@ -892,6 +892,7 @@ TEST_F(ContextPool, RecycledContextHoldsWhatANewOneHolds)
         EXPECT_EQ(unchangedCount, 0u) << "items the change left at their initial value:\n"
                                        << list;
         EXPECT_GT(r.fresh.size(), 1500u) << "items read";
+        RecordProperty("items_compared", static_cast<int>(r.fresh.size()));
     }
     wglDeleteContext(context);
 }

@@ -1037,6 +1037,48 @@ TEST_F(ContextPool, ContextWithAnImageInADefaultTextureIsNotKept)
     EXPECT_EQ(GetContextPoolRecord().waiting, 1u);
 }
 
+// The driver applies state changed since the last draw at the next one: a
+// context deleted after changes it never drew with must not draw the next
+// life's first primitive with them (it did: lit, after lighting was turned
+// off and the context recycled).
+TEST_F(ContextPool, FirstDrawOfARecycledContextUsesTheResetState)
+{
+    CPoolWindow window(16, 8, 24);
+    SetContextPool(100);
+    HGLRC context = wglCreateContext(window.dc);
+    auto quad = [] {
+        glBegin(GL_QUADS);
+        glNormal3f(0, 0, 1);
+        glVertex2f(-1, -1);
+        glVertex2f(1, -1);
+        glVertex2f(1, 1);
+        glVertex2f(-1, 1);
+        glEnd();
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(wglMakeCurrent(window.dc, context));
+        glClear(GL_COLOR_BUFFER_BIT);
+        quad();  // the reset state: unlit, current colour white
+        GLubyte pixel[4] = {};
+        glReadPixels(8, 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_EQ(pixel[0], 255);
+        EXPECT_EQ(pixel[1], 255);
+        // A lit draw, then lighting off and other changes, not drawn with.
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        glColor3f(0.25f, 0.5f, 0.75f);
+        quad();
+        glDisable(GL_LIGHTING);
+        glColor3f(1, 1, 1);
+        glEnable(GL_LIGHTING);
+        ASSERT_TRUE(wglDeleteContext(context));
+        context = wglCreateContext(window.dc);
+        EXPECT_EQ(GetContextPoolRecord().recycled, static_cast<unsigned>(round + 1));
+    }
+    wglDeleteContext(context);
+}
+
 // Through the renderer: CreateContext on a recycled context leaves what it
 // leaves on a new one, after a host that changed everything.
 class ContextPoolRenderer : public velk_test::RendererTest {

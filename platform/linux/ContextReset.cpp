@@ -484,6 +484,23 @@ void resetCurrentValues()
     glWindowPos3f(0, 0, 0);
 }
 
+// The driver takes some state changed since the last draw into account only
+// at the next one, and a context released and made current again has been
+// seen to lose that: the first draw of a recycled context came out lit, as
+// its earlier life had left it, though every query said lighting was off. A
+// draw that writes nothing (no colour, depth or stencil writes, every test
+// off by now) at the end of the clean takes the reset state in at once.
+void drawNothing()
+{
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_FALSE);
+    glBegin(GL_POINTS);
+    glVertex2f(0, 0);
+    glEnd();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+}
+
 } // namespace
 
 InitialValues CaptureInitialValues()
@@ -535,6 +552,7 @@ bool CleanForReuse(ResetMarks& marks, const InitialValues& initial)
     resetFixedFunction(initial);
     resetCurrentValues();
     glMatrixMode(GL_MODELVIEW);
+    drawNothing();
     drainErrors();
     return true;
 }

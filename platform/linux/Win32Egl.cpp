@@ -94,6 +94,7 @@ struct State {
     unsigned poolFreshEvery = 0;        // 0: no pool
     unsigned poolCreates = 0;           // wglCreateContext calls since the pool was turned on
     std::vector<KeptContext> pool;
+    std::map<int, EGLSurface> scratch;  // the pool's 1x1 pbuffers, per pixel format
     ContextPoolRecord poolRecord{};
 };
 
@@ -346,8 +347,20 @@ void releaseCurrent(State& s)
 // this call is the one in freshEvery that makes a new context.
 HGLRC takeFromPool(State& s, EGLDisplay display, int format)
 {
-    if (s.poolFreshEvery == 0 || ++s.poolCreates % s.poolFreshEvery == 0)
+    if (s.poolFreshEvery == 0)
         return nullptr;
+    if (++s.poolCreates % s.poolFreshEvery == 0) {
+        // The new context takes the place of the oldest kept one, so that
+        // the pool does not grow, and no context lives long enough for the
+        // driver's caches in it (compiled shaders) to pile up.
+        for (auto kept = s.pool.begin(); kept != s.pool.end(); ++kept)
+            if (kept->display == display && kept->format == format) {
+                eglDestroyContext(kept->display, kept->context);
+                s.pool.erase(kept);
+                break;
+            }
+        return nullptr;
+    }
     for (auto kept = s.pool.rbegin(); kept != s.pool.rend(); ++kept) {
         if (kept->display != display || kept->format != format)
             continue;
@@ -371,14 +384,32 @@ HGLRC takeFromPool(State& s, EGLDisplay display, int format)
 // when it is clean and may be kept. A context not current here is made
 // current without a surface for it (it is current on no other thread), and
 // the thread's own current context is given back after.
-bool cleanForPool(Context& record)
+// A 1x1 pbuffer of the display and pixel format, made once, on which a
+// context not current anywhere is cleaned (its last draw needs a surface);
+// none for the screen display, whose formats are for windows.
+EGLSurface scratchSurface(State& s, EGLDisplay display, int format)
+{
+    if (display != s.surfaceless)
+        return EGL_NO_SURFACE;
+    auto found = s.scratch.find(format);
+    if (found != s.scratch.end())
+        return found->second;
+    EGLConfig config = configOf(s, display, format);
+    const EGLint attributes[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+    const EGLSurface surface = config ? eglCreatePbufferSurface(display, config, attributes) : EGL_NO_SURFACE;
+    s.scratch[format] = surface;
+    return surface;
+}
+
+bool cleanForPool(State& s, Context& record)
 {
     const EGLContext previous = eglGetCurrentContext();
     const bool borrowed = previous != record.context;
     const EGLDisplay previousDisplay = eglGetCurrentDisplay();
     const EGLSurface previousDraw = eglGetCurrentSurface(EGL_DRAW);
     const EGLSurface previousRead = eglGetCurrentSurface(EGL_READ);
-    if (borrowed && !eglMakeCurrent(record.display, EGL_NO_SURFACE, EGL_NO_SURFACE, record.context))
+    const EGLSurface scratch = borrowed ? scratchSurface(s, record.display, record.format) : EGL_NO_SURFACE;
+    if (borrowed && !eglMakeCurrent(record.display, scratch, scratch, record.context))
         return false;
     const bool clean = velk_platform::CleanForReuse(record.marks, record.initial);
     if (borrowed) {
@@ -708,13 +739,20 @@ VELK_PLATFORM_API BOOL wglDeleteContext(HGLRC context)
     // The pool keeps it when it can be made as new; it is cleaned while it
     // is still current.
     bool keep = s.poolFreshEvery != 0;
-    if (keep && record->bound && !cleanForPool(*record)) {
+    if (keep && record->bound && !cleanForPool(s, *record)) {
         keep = false;
         ++s.poolRecord.refused;
     }
     if (record->thread == std::this_thread::get_id())
         releaseCurrent(s);
     if (keep) {
+        // A handful at most: a host deletes a context before it makes the
+        // next, or holds a few side by side.
+        constexpr std::size_t kPoolSize = 8;
+        if (s.pool.size() == kPoolSize) {
+            eglDestroyContext(s.pool.front().display, s.pool.front().context);
+            s.pool.erase(s.pool.begin());
+        }
         s.pool.push_back(KeptContext{record->display, record->context, record->format, record->bound,
                                      record->initial, record->marks});
         ++s.poolRecord.kept;
@@ -800,6 +838,10 @@ VELK_PLATFORM_API void SetContextPool(unsigned freshEvery)
         for (const KeptContext& kept : s.pool)
             eglDestroyContext(kept.display, kept.context);
         s.pool.clear();
+        for (const auto& entry : s.scratch)
+            if (entry.second != EGL_NO_SURFACE)
+                eglDestroySurface(s.surfaceless, entry.second);
+        s.scratch.clear();
         s.poolRecord = ContextPoolRecord{};
     } else if (s.poolFreshEvery == 0) {
         s.poolRecord = ContextPoolRecord{};

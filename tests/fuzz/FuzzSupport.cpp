@@ -11,12 +11,27 @@ namespace velk_fuzz {
 namespace {
 int quietBox(HWND, const char*, const char*, UINT) { return IDOK; }
 HWND s_window = nullptr;
+
+// A new context costs the driver its set-up and the compilation of its
+// fixed-function shaders again, most of what a short program takes: the
+// platform's context pool hands deleted contexts back, reset to a new one's
+// state. One context in kFreshEvery is new all the same, so that the
+// programs also run on what a reset cannot fake. VELK_FUZZ_NEW_CONTEXTS=1
+// makes every context new, to tell whether a failing input needs the pool.
+constexpr unsigned kFreshEvery = 64;
+
+void UseContextPool()
+{
+    const char* fresh = std::getenv("VELK_FUZZ_NEW_CONTEXTS");
+    SetContextPool(fresh != nullptr && fresh[0] == '1' ? 0u : kFreshEvery);
+}
 } // namespace
 
 CorvaleNS::IRenderer& Renderer()
 {
     static CorvaleNS::IRenderer* renderer = [] {
         SetMessageBoxHandler(&quietBox);
+        UseContextPool();
         LoadPlugin();
         CorvaleNS::IRenderer* r = CorvaleNS::IRenderer::Get();
         HWND window = CreateOffscreenWindow(64, 64);
@@ -34,6 +49,10 @@ CorvaleNS::IRenderer& Renderer()
         // left for the leak checkers at exit.
         s_window = window;
         std::atexit([] {
+            // The pool first, so that the renderer's context is destroyed,
+            // not cleaned: a clean draws, and at exit the driver's compiler
+            // may be gone already. The kept contexts go with it.
+            SetContextPool(0);
             UnloadPlugin();
             DestroyWindow(s_window);
         });

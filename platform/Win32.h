@@ -179,10 +179,11 @@ VELK_PLATFORM_API PixelFormatRecord GetPixelFormatRecord(int call);
 // for what that covers); one whose default texture holds an image, which
 // nothing can delete, is destroyed instead. wglCreateContext hands a kept
 // context of the same display and pixel format back under a new handle, and
-// its next wglMakeCurrent gives it the surface's viewport and scissor box. freshEvery 0
-// turns the pool off and destroys the kept contexts; n > 0 turns it on, and
-// every n-th wglCreateContext makes a new context all the same. Linux only:
-// on Windows the call does nothing.
+// its next wglMakeCurrent gives it the surface's viewport and scissor box.
+// freshEvery 0 turns the pool off and destroys the kept contexts; n > 0 turns
+// it on, and every n-th wglCreateContext makes a new context all the same,
+// which is destroyed when deleted (the kept ones keep their compiled
+// shaders). Linux only: on Windows the call does nothing.
 VELK_PLATFORM_API void SetContextPool(unsigned freshEvery);
 
 typedef struct ContextPoolRecord {

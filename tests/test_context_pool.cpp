@@ -931,9 +931,11 @@ TEST_F(ContextPool, KeepsHandsBackAndMakesNewAsAsked)
     EXPECT_EQ(viewport[2], 16);
     EXPECT_EQ(viewport[3], 8);
 
-    for (HGLRC context : {second, third, fifth})
+    ASSERT_TRUE(wglDeleteContext(third));
+    EXPECT_EQ(GetContextPoolRecord().waiting, 0u) << "made new on its turn, a context is used once";
+    for (HGLRC context : {second, fifth})
         EXPECT_TRUE(wglDeleteContext(context));
-    EXPECT_EQ(GetContextPoolRecord().waiting, 3u);
+    EXPECT_EQ(GetContextPoolRecord().waiting, 2u);
     SetContextPool(0);
     record = GetContextPoolRecord();
     EXPECT_EQ(record.waiting, 0u) << "turned off, the pool lets its contexts go";

@@ -53,6 +53,8 @@ struct Context {
     HDC dc = nullptr;                   // ... with this device context
     bool bound = false;                 // made current at least once
     bool fit = false;                   // from the pool: fitted to its surface when next made current
+    bool once = false;                  // made new on the pool's turn: destroyed when deleted
+    unsigned lives = 0;                 // times the pool has handed it back
     velk_platform::InitialValues initial;  // what its first binding chose
     velk_platform::ResetMarks marks;    // what its earlier resets deleted
 };
@@ -63,6 +65,7 @@ struct KeptContext {
     EGLContext context = EGL_NO_CONTEXT;
     int format = 0;
     bool bound = false;
+    unsigned lives = 0;
     velk_platform::InitialValues initial;
     velk_platform::ResetMarks marks;
 };
@@ -343,27 +346,32 @@ void releaseCurrent(State& s)
 }
 
 // A kept context of the display and pixel format under a new handle, to be
-// reset when it is made current; null when the pool has none, is off, or
-// this call is the one in freshEvery that makes a new context.
-HGLRC takeFromPool(State& s, EGLDisplay display, int format)
+// fitted to its surface when it is made current; null when the pool has
+// none or is off. `fresh` says whether this call is the one in freshEvery
+// that makes a new context.
+HGLRC takeFromPool(State& s, EGLDisplay display, int format, bool& fresh)
 {
+    fresh = false;
     if (s.poolFreshEvery == 0)
         return nullptr;
     if (++s.poolCreates % s.poolFreshEvery == 0) {
-        // The new context takes the place of the oldest kept one, so that
-        // the pool does not grow, and no context lives long enough for the
-        // driver's caches in it (compiled shaders) to pile up.
-        for (auto kept = s.pool.begin(); kept != s.pool.end(); ++kept)
-            if (kept->display == display && kept->format == format) {
-                eglDestroyContext(kept->display, kept->context);
-                s.pool.erase(kept);
-                break;
-            }
+        fresh = true;
         return nullptr;
     }
     for (auto kept = s.pool.rbegin(); kept != s.pool.rend(); ++kept) {
         if (kept->display != display || kept->format != format)
             continue;
+        // A context handed back twenty to thirty thousand times has made
+        // the driver crash in a draw (in its caches of compiled shaders, it
+        // seems; never within ten thousand): after kLives lives a kept
+        // context makes way for a new one. Not much sooner: a new context
+        // compiles every shader variant again, seconds of work.
+        constexpr unsigned kLives = 10000;
+        if (kept->lives >= kLives) {
+            eglDestroyContext(kept->display, kept->context);
+            s.pool.erase(std::next(kept).base());
+            return nullptr;
+        }
         HGLRC handle = newHandle<HGLRC>(s);
         Context& c = s.contexts[handle];
         c.display = kept->display;
@@ -373,6 +381,7 @@ HGLRC takeFromPool(State& s, EGLDisplay display, int format)
         c.fit = kept->bound;  // one never made current is as new already
         c.initial = kept->initial;
         c.marks = kept->marks;
+        c.lives = kept->lives + 1;
         s.pool.erase(std::next(kept).base());
         ++s.poolRecord.recycled;
         return handle;
@@ -659,7 +668,8 @@ VELK_PLATFORM_API HGLRC wglCreateContext(HDC dc)
     EGLConfig config = configOf(s, record->display, format);
     if (config == nullptr)
         return nullptr;
-    if (HGLRC recycled = takeFromPool(s, record->display, format))
+    bool fresh = false;
+    if (HGLRC recycled = takeFromPool(s, record->display, format, fresh))
         return recycled;
     eglBindAPI(EGL_OPENGL_API);
     EGLContext context = eglCreateContext(record->display, config, EGL_NO_CONTEXT, nullptr);
@@ -670,6 +680,9 @@ VELK_PLATFORM_API HGLRC wglCreateContext(HDC dc)
     made.display = record->display;
     made.context = context;
     made.format = format;
+    // A context made new on its turn is used once: kept, it would take the
+    // place of one whose driver caches (compiled shaders) are warm.
+    made.once = fresh;
     if (s.poolFreshEvery != 0)
         ++s.poolRecord.made;
     return handle;
@@ -738,7 +751,7 @@ VELK_PLATFORM_API BOOL wglDeleteContext(HGLRC context)
         return FALSE;
     // The pool keeps it when it can be made as new; it is cleaned while it
     // is still current.
-    bool keep = s.poolFreshEvery != 0;
+    bool keep = s.poolFreshEvery != 0 && !record->once;
     if (keep && record->bound && !cleanForPool(s, *record)) {
         keep = false;
         ++s.poolRecord.refused;
@@ -754,7 +767,7 @@ VELK_PLATFORM_API BOOL wglDeleteContext(HGLRC context)
             s.pool.erase(s.pool.begin());
         }
         s.pool.push_back(KeptContext{record->display, record->context, record->format, record->bound,
-                                     record->initial, record->marks});
+                                     record->lives, record->initial, record->marks});
         ++s.poolRecord.kept;
     } else {
         eglDestroyContext(record->display, record->context);

@@ -15,23 +15,34 @@ HWND s_window = nullptr;
 // A new context costs the driver its set-up and the compilation of its
 // fixed-function shaders again, most of what a short program takes: the
 // platform's context pool hands deleted contexts back, reset to a new one's
-// state. One context in kFreshEvery is new all the same, so that the
-// programs also run on what a reset cannot fake. VELK_FUZZ_NEW_CONTEXTS=1
+// state. One input in kFreshInputs runs on new contexts all the same, so that
+// the programs also run on what a reset cannot fake. VELK_FUZZ_NEW_CONTEXTS=1
 // makes every context new, to tell whether a failing input needs the pool.
-constexpr unsigned kFreshEvery = 64;
+constexpr unsigned kFreshInputs = 64;
 
-void UseContextPool()
+bool EveryContextNew()
 {
-    const char* fresh = std::getenv("VELK_FUZZ_NEW_CONTEXTS");
-    SetContextPool(fresh != nullptr && fresh[0] == '1' ? 0u : kFreshEvery);
+    static const bool fresh = [] {
+        const char* value = std::getenv("VELK_FUZZ_NEW_CONTEXTS");
+        return value != nullptr && value[0] == '1';
+    }();
+    return fresh;
 }
-} // namespace
 
-CorvaleNS::IRenderer& Renderer()
+// The pool for the input that starts: freshEvery 1 makes every context of
+// the input new (and used once), the largest value none.
+void PoolForNextInput()
+{
+    static unsigned inputs = 0;
+    if (EveryContextNew())
+        return;
+    SetContextPool(++inputs % kFreshInputs == 0 ? 1u : ~0u);
+}
+
+CorvaleNS::IRenderer& MadeRenderer()
 {
     static CorvaleNS::IRenderer* renderer = [] {
         SetMessageBoxHandler(&quietBox);
-        UseContextPool();
         LoadPlugin();
         CorvaleNS::IRenderer* r = CorvaleNS::IRenderer::Get();
         HWND window = CreateOffscreenWindow(64, 64);
@@ -60,10 +71,18 @@ CorvaleNS::IRenderer& Renderer()
     }();
     return *renderer;
 }
+} // namespace
+
+CorvaleNS::IRenderer& Renderer()
+{
+    CorvaleNS::IRenderer& renderer = MadeRenderer();
+    PoolForNextInput();
+    return renderer;
+}
 
 HWND Window()
 {
-    Renderer();
+    MadeRenderer();
     return s_window;
 }
 

@@ -10,11 +10,13 @@
 # so that jobs side by side neither share nor evict each other's entries (a
 # shared cache once let llvmpipe compile inside the measured difference: rows
 # of 139 M instead of 50 M, one below zero). Checked: a difference below zero,
-# or one in which any instructions of the shader compiler (libLLVM, gallivm)
-# remain, is refused: the row says "refused" and why, and the script ends
-# with a failure.
+# or one of which more than 0.5% are instructions of the shader compiler
+# (libLLVM, gallivm: llvmpipe loading a cached shader still links it, a few
+# thousand instructions in the largest rows), is refused: the row says
+# "refused" and why, and the script ends with a failure.
 #
 #   bench/callgrind_table.sh [velk_bench] [parallel jobs]
+#   VELK_TABLE_ONLY=<regex> bench/callgrind_table.sh ...   (the rows whose workload matches)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -41,6 +43,8 @@ texture_glu_mipmaps_1024 plugin,raw 1 3
 capture_bmp_1920x1080 plugin,raw 1 3
 capture_ppm_1920x1080 plugin,raw 1 3
 EOF
+grep -E "^(${VELK_TABLE_ONLY:-.*}) " "$work/plan" > "$work/rows" || { echo "no workload matches ${VELK_TABLE_ONLY:-}" >&2; exit 1; }
+mv "$work/rows" "$work/plan"
 
 while read -r workload ways few many; do
     for way in ${ways//,/ }; do
@@ -62,8 +66,8 @@ total() {
     compile=$(awk '/^== /{ next } /libLLVM|gallivm|lp_build_|MCJIT/ { n += $1 } END { printf "%.0f", n }' "$f")
     if [[ $ir == -* ]]; then
         echo "refused: below zero ($ir)"
-    elif [ "${compile:-0}" -gt 0 ]; then
-        echo "refused: $compile Ir compiling"
+    elif awk -v c="${compile:-0}" -v t="$ir" 'BEGIN { exit !(c > t * 0.005) }'; then
+        echo "refused: $compile of its $ir Ir compiling"
     else
         echo "$ir"
     fi

@@ -119,11 +119,12 @@ void deleteNames(unsigned& mark, Gen gen, Delete del)
 
 // Ends whatever a deleted context was in the middle of, before any other
 // call: inside glBegin most calls fail, and while a list is compiled they
-// would go into the list. glEndList, glEnd, glEndList covers a list compiled
-// and executed inside glBegin too; the errors of those not open are drained.
+// would go into the list. glEnd first: it ends a glBegin whether executed,
+// compiled or both; then glEndList, outside any glBegin by then (ending a
+// list inside one makes the driver read past a buffer). The errors of those
+// not open are drained (a glEnd compiled into the list goes with the list).
 void endWhatIsOpen()
 {
-    glEndList();
     glEnd();
     glEndList();
     drainErrors();

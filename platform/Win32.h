@@ -169,6 +169,32 @@ enum { PIXEL_FORMAT_CHOOSE = 0, PIXEL_FORMAT_SET = 1 };
 // gives an empty record.
 VELK_PLATFORM_API PixelFormatRecord GetPixelFormatRecord(int call);
 
+// A pool of contexts, for tests that make a great many (the whole-program
+// fuzzer): a new context costs the driver its set-up and the compilation of
+// its fixed-function shaders again. While the pool is on, wglDeleteContext
+// keeps the context instead of destroying it (its handle is gone all the
+// same), reset to the state of a new context: every object deleted, the
+// attribute and matrix stacks emptied, every piece of state at its initial
+// value, the current vertex values set, no error queued (see docs/PLATFORM.md
+// for what that covers); one whose default texture holds an image, which
+// nothing can delete, is destroyed instead. wglCreateContext hands a kept
+// context of the same display and pixel format back under a new handle, and
+// its next wglMakeCurrent gives it the surface's viewport and scissor box.
+// freshEvery 0 turns the pool off and destroys the kept contexts; n > 0 turns
+// it on, and every n-th wglCreateContext makes a new context all the same,
+// which is destroyed when deleted (the kept ones keep their compiled
+// shaders). Linux only: on Windows the call does nothing.
+VELK_PLATFORM_API void SetContextPool(unsigned freshEvery);
+
+typedef struct ContextPoolRecord {
+    unsigned kept;       // contexts kept by wglDeleteContext since the pool was turned on
+    unsigned recycled;   // contexts wglCreateContext handed back from the pool
+    unsigned made;       // contexts wglCreateContext made new while the pool was on
+    unsigned refused;    // contexts destroyed instead: a default texture (name 0) held an image
+    unsigned waiting;    // contexts in the pool now
+} ContextPoolRecord;
+VELK_PLATFORM_API ContextPoolRecord GetContextPoolRecord(void);
+
 // Converts Windows-1252 text to UTF-8 (what the message boxes print).
 // Writes at most size - 1 bytes and a terminating NUL; returns the full length.
 VELK_PLATFORM_API std::size_t Cp1252ToUtf8(const char* text, char* out, std::size_t size);

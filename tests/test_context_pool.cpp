@@ -1103,6 +1103,11 @@ TEST_F(ContextPoolRenderer, CreateContextOnARecycledContextLeavesWhatANewOneLeav
         R().SetTexture(1, nullptr);
         ChangeEverything(round);
         LeaveOpen(round);
+        // CreateContext makes its new context before it lets the old one go
+        // (all or nothing): a context deleted beforehand is the one kept.
+        const HGLRC spare = wglCreateContext(m_dc);
+        ASSERT_NE(spare, nullptr);
+        wglDeleteContext(spare);
         const ContextPoolRecord before = GetContextPoolRecord();
         HDC dc = m_dc;
         ASSERT_TRUE(R().CreateContext(dc, 1));

@@ -35,9 +35,9 @@
 // VELK_FUZZ_TRACE=1 prints each operation as it runs, to read a failing input.
 #include "FuzzSupport.h"
 
-// The state model is shared with the driver tests; compiled into this target
-// with it.
-#include "tests/support/StateModel.cpp"
+// The state model is shared with the driver tests (tests/fuzz/CMakeLists.txt
+// compiles it into this target).
+#include "tests/support/StateModel.h"
 
 #include "draw/PrimitiveTypes.h"
 #include "resources/OGLBuffer.h"

@@ -757,13 +757,25 @@ void ChangeEverything(int round)
 
 // What a context can be in the middle of when it is deleted, which Snapshot
 // cannot read through (its calls would be compiled into the list, or fail
-// inside glBegin): selection mode with names pushed, and a list being
-// compiled, glBegin, or both. Returns the items it changed, as Snapshot
-// names them, read with the calls that are executed at once.
+// inside glBegin): selection mode with names pushed and a list being
+// compiled (round 0), feedback mode with glBegin (round 1) or with a list
+// compiled and executed inside glBegin (round 2). Returns the items it
+// changed, as Snapshot names them, read with the calls executed at once.
+// In selection or feedback mode softpipe compiles its vertex pipeline for the
+// whole state this test sets (eight lights, clip planes, generation on every
+// unit) at the next call that validates it, and its compiler crashes or runs
+// for minutes there: softpipe stays in render mode.
+bool RenderModesUsable()
+{
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return renderer != nullptr && std::strstr(renderer, "softpipe") == nullptr;
+}
+
 TState LeaveOpen(int round)
 {
     const GLuint list = glGenLists(1);
-    glRenderMode(GL_SELECT);
+    if (RenderModesUsable())
+        glRenderMode(round == 0 ? GL_SELECT : GL_FEEDBACK);
     glPushName(3);
     glPushName(4);
     TState open;
@@ -827,7 +839,10 @@ bool Unchangeable(const std::string& name, int round)
            name == rectangle + Hex(GL_TEXTURE_MAX_LEVEL) ||
            (name.rfind("texture ", 0) == 0 && name.find(" level ") != std::string::npos) ||  // images: not kept
            // Round 1 leaves glBegin open without a list (rounds 0 and 2 compile one).
-           (round == 1 && (name == "get " + Hex(GL_LIST_INDEX) || name == "get " + Hex(GL_LIST_MODE)));
+           (round == 1 && (name == "get " + Hex(GL_LIST_INDEX) || name == "get " + Hex(GL_LIST_MODE))) ||
+           // Names are pushed in selection mode only (round 0, not on softpipe).
+           ((round != 0 || !RenderModesUsable()) && name == "get " + Hex(GL_NAME_STACK_DEPTH)) ||
+           (!RenderModesUsable() && name == "get " + Hex(GL_RENDER_MODE));
 }
 
 class ContextPool : public ::testing::Test {

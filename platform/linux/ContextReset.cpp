@@ -128,10 +128,6 @@ void endWhatIsOpen()
     glEnd();
     glEndList();
     drainErrors();
-    if (integer(GL_RENDER_MODE) != GL_RENDER)
-        glRenderMode(GL_RENDER);  // also empties the name stack
-    glSelectBuffer(0, nullptr);
-    glFeedbackBuffer(0, GL_2D, nullptr);
     GLint query = 0;
     glGetQueryiv(GL_SAMPLES_PASSED, GL_CURRENT_QUERY, &query);
     if (query != 0)
@@ -471,6 +467,18 @@ void resetFixedFunction(const InitialValues& initial)
     glListBase(0);
 }
 
+// Selection or feedback mode is left once the rest is reset: leaving it makes
+// the driver set up its pipeline for the state then (softpipe compiled for
+// minutes for eight lights, clip planes and generation on every unit). The
+// name stack empties with it; the buffers given are forgotten.
+void leaveRenderMode()
+{
+    if (integer(GL_RENDER_MODE) != GL_RENDER)
+        glRenderMode(GL_RENDER);
+    glSelectBuffer(0, nullptr);
+    glFeedbackBuffer(0, GL_2D, nullptr);
+}
+
 // The current vertex values, then the raster position, which takes the
 // current colour and texture coordinates (set by now, with lighting off
 // and fog from the depth).
@@ -551,6 +559,7 @@ bool CleanForReuse(ResetMarks& marks, const InitialValues& initial)
     resetPixels();
     resetEvaluators();
     resetFixedFunction(initial);
+    leaveRenderMode();  // before the raster position, which would count as a hit
     resetCurrentValues();
     glMatrixMode(GL_MODELVIEW);
     drawNothing();

@@ -389,10 +389,6 @@ HGLRC takeFromPool(State& s, EGLDisplay display, int format, bool& fresh)
     return nullptr;
 }
 
-// The first half of the pool's reset, run on a context being deleted: true
-// when it is clean and may be kept. A context not current here is made
-// current without a surface for it (it is current on no other thread), and
-// the thread's own current context is given back after.
 // A 1x1 pbuffer of the display and pixel format, made once, on which a
 // context not current anywhere is cleaned (its last draw needs a surface);
 // none for the screen display, whose formats are for windows.
@@ -410,6 +406,10 @@ EGLSurface scratchSurface(State& s, EGLDisplay display, int format)
     return surface;
 }
 
+// The first half of the pool's reset, run on a context being deleted: true
+// when it is clean and may be kept. A context not current here is made
+// current on the scratch surface (it is current on no other thread), and the
+// thread's own current context is given back after.
 bool cleanForPool(State& s, Context& record)
 {
     const EGLContext previous = eglGetCurrentContext();

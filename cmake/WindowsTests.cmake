@@ -5,7 +5,8 @@
 #   program that includes support/Trace.h;
 # - programs written against Linux-only calls (dlfcn and nm): test_plugin,
 #   whose check of the exports .ci/steps/60-windows.sh makes on the DLL with
-#   objdump instead.
+#   objdump instead. (The host's loader, CPlugin, and its error paths are
+#   tested in test_host, which runs here.)
 set(VELK_LINUX_ONLY_TESTS test_plugin)
 
 # Cases that cannot hold on Windows, each with its reason. (The exceptions

@@ -5,7 +5,8 @@
 #   program that includes support/Trace.h;
 # - programs written against Linux-only calls (dlfcn and nm): test_plugin,
 #   whose check of the exports .ci/steps/60-windows.sh makes on the DLL with
-#   objdump instead;
+#   objdump instead (the host's loader, CPlugin, and its error paths are
+#   tested in test_host, which runs here);
 # - test_context_pool: the context pool is the Linux stand-in's (SetContextPool
 #   does nothing on Windows).
 set(VELK_LINUX_ONLY_TESTS test_plugin test_context_pool)

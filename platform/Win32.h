@@ -143,15 +143,21 @@ VELK_PLATFORM_API HWND CreateOffscreenWindow(int width, int height);
 // An on-screen window (an X11 window on Linux); null when no display exists.
 VELK_PLATFORM_API HWND CreateScreenWindow(int width, int height, const char* title);
 
-// Hooks for tests (on Windows they patch the imports of the program's own
-// modules, the plug-in it loads included). A message box handler sees each box
-// instead of stderr and returns the button pressed; null restores the
-// default, which prints the box and answers IDOK (never modal).
+// Hooks into the calls the plug-in makes (on Windows they patch the imports
+// of the program's own modules, the plug-in it loads included; set them before
+// the plug-in is loaded).
+//
+// The message box handler is a supported call for hosts, for an unattended
+// host above all, whose boxes nobody would answer: it sees each box instead
+// of stderr and returns the button pressed; null restores the default, which
+// prints the box and answers IDOK (never modal). The tests use it to read the
+// boxes.
 typedef int (*MessageBoxHandler)(HWND owner, const char* text, const char* caption, UINT style);
 VELK_PLATFORM_API void SetMessageBoxHandler(MessageBoxHandler handler);
 
-// A proc-address hook sees every wglGetProcAddress result and may replace it
-// (a test makes an entry point "missing" by returning null); null removes it.
+// The rest is for the tests. A proc-address hook sees every wglGetProcAddress
+// result and may replace it (a test makes an entry point "missing" by
+// returning null); null removes it.
 typedef PROC (*ProcAddressHook)(const char* name, PROC found);
 VELK_PLATFORM_API void SetProcAddressHook(ProcAddressHook hook);
 

@@ -120,7 +120,8 @@ public:
     // never does.
 
     // The renderer alive in this process, or null (before LoadPlugin, after
-    // UnloadPlugin). Never makes one.
+    // UnloadPlugin). Never makes one. No resource calls it: the members
+    // below read s_live themselves.
     static COGLRenderer* Live() { return s_live; }
     // A number for the context the renderer holds now, unique in the process;
     // 0 when it holds none. A resource remembers the one it was made in and

@@ -50,7 +50,8 @@ COGLRenderer::COGLRenderer()
       m_maxTextureSize(0),
       m_maxVertexStride(0)
 {
-    // The one renderer of the process; the resources reach it through Live().
+    // The one renderer of the process; the resources reach it through the
+    // static members of plugin/Tracking.cpp, which read s_live.
     s_live = this;
 }
 

@@ -10,8 +10,9 @@ cd "${1:-$(dirname "$0")/..}"
 
 # The floor: the headers every layer above host/ may include. The renderer's
 # class (each operation file defines members of it), the entry-point table,
-# the table lookup and the reading of a host's bool.
-floor="plugin/OGLRenderer.h plugin/BoolArgument.h context/Extensions.h resources/TableLookup.h"
+# the table lookup, the declaration-type table the renderer's class holds
+# records of, and the reading of a host's bool.
+floor="plugin/OGLRenderer.h plugin/BoolArgument.h context/Extensions.h resources/TableLookup.h resources/DeclarationTypes.h"
 
 # folder: what it may include besides itself (folders end in /, headers are
 # named whole); "floor" stands for the headers above.
@@ -21,9 +22,9 @@ rules=(
     "resources:host/ platform/ floor"
     "context:host/ platform/ floor"
     "state:resources/ host/ platform/ floor"
-    "draw:resources/ host/ platform/ floor"
-    "capture:host/ platform/ plugin/OGLRenderer.h"
-    "plugin:host/ platform/ floor"
+    "draw:resources/ host/ platform/ floor plugin/DrawTracking.h"
+    "capture:host/ platform/ plugin/OGLRenderer.h resources/PixelStore.h"
+    "plugin:host/ platform/ floor context/Version.h"
     "examples:host/ platform/"
     "bench:host/ platform/"
 )

@@ -361,12 +361,12 @@ HGLRC takeFromPool(State& s, EGLDisplay display, int format, bool& fresh)
     for (auto kept = s.pool.rbegin(); kept != s.pool.rend(); ++kept) {
         if (kept->display != display || kept->format != format)
             continue;
-        // A context handed back twenty to thirty thousand times has made
-        // the driver crash in a draw (in its caches of compiled shaders, it
-        // seems; never within ten thousand): after kLives lives a kept
-        // context makes way for a new one. Not much sooner: a new context
-        // compiles every shader variant again, seconds of work.
-        constexpr unsigned kLives = 10000;
+        // Long-lived contexts have made the driver crash in a draw, after
+        // twenty thousand programs and more on one (never within a
+        // thousand): after kLives lives a kept context makes way for a new
+        // one. Not much sooner: a new context compiles every shader variant
+        // again, seconds of work.
+        constexpr unsigned kLives = 1000;
         if (kept->lives >= kLives) {
             eglDestroyContext(kept->display, kept->context);
             s.pool.erase(std::next(kept).base());

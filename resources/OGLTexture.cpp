@@ -128,8 +128,7 @@ const void* withSlackForGlu(const void* data, TPixelFormat imageFormat, TPixelFo
 COGLTexture::COGLTexture(const CVector2<int>& size, TPixelFormat format, bool mipmapped, bool automaticMipmaps,
                          GLuint glName)
     : ITextureBase(size, format, mipmapped, automaticMipmaps),
-      m_glName(glName),
-      m_contextSerial(COGLRenderer::CurrentContextSerial())
+      m_glName(glName)
 {
 }
 
@@ -137,19 +136,15 @@ COGLTexture::COGLTexture(const CVector2<int>& size, TPixelFormat format, bool mi
 // CreateContext the number may name another context's texture.
 COGLTexture::~COGLTexture()
 {
-    if (m_glName != 0 && m_contextSerial == COGLRenderer::CurrentContextSerial())
-        glDeleteTextures(1, &m_glName);
-}
-
-GLuint COGLTexture::GetLiveName() const
-{
-    return m_contextSerial == COGLRenderer::CurrentContextSerial() ? m_glName : 0;
+    const GLuint name = m_glName.GetLiveName();
+    if (name != 0)
+        glDeleteTextures(1, &name);
 }
 
 void COGLTexture::Update(const CRectangle& rect)
 {
     // A texture whose context is gone has nothing left to update.
-    const GLuint name = GetLiveName();
+    const GLuint name = m_glName.GetLiveName();
     if (name == 0)
         return;
     const CImage& image = GetData();

@@ -3,9 +3,8 @@
 #include "plugin/OGLRenderer.h"
 #include "platform/GL.h"
 #include "resources/OGLTexture.h"
+#include "resources/OwnObject.h"
 #include "state/StateTables.h"
-
-#include <typeinfo>
 
 namespace CorvaleNS {
 
@@ -13,14 +12,11 @@ namespace {
 
 // The name of a texture of this plug-in while its context lives; 0 for null,
 // for a texture whose context is gone (its number may name another context's
-// texture) and for an object that is not exactly a COGLTexture: a host may
-// derive its own class from ITextureBase, and a cast to ours would read past
-// its object and bind whatever number lies there.
+// texture) and for an object that is not exactly a COGLTexture.
 GLuint LiveTextureName(ITextureBase* texture)
 {
-    if (texture == nullptr || typeid(*texture) != typeid(COGLTexture))
-        return 0;
-    return static_cast<const COGLTexture*>(texture)->GetLiveName();
+    const COGLTexture* ours = AsOwnObject<const COGLTexture>(texture);
+    return ours != nullptr ? ours->GetName().GetLiveName() : 0;
 }
 
 // Steps shared by SetTexture and BindTexture, on the active unit.

@@ -2,7 +2,8 @@
 // data ({format, internal format, type}) and how many bytes one unit of it
 // takes, a unit being a pixel or, for S3TC, a 4x4 block. Texture creation
 // reads the internal format; Update reads format and type for the plain
-// formats, the internal format and the data size for the compressed ones.
+// formats, the internal format and the data size for the compressed ones,
+// and the texture's unit edge for the blocks a rectangle must cover.
 #pragma once
 
 #include "host/Types.h"
@@ -50,6 +51,13 @@ TGLFormat GetGLFormat(TPixelFormat format);
 
 // Whether the format's data are S3TC blocks.
 bool IsCompressedFormat(TPixelFormat format);
+
+// value rounded up to whole units of `edge` pixels (1 for pixels, 4 for
+// S3TC blocks): the one rounding of every block count and block edge.
+constexpr long long RoundUpToUnits(long long value, std::int32_t edge)
+{
+    return (value + edge - 1) / edge * edge;
+}
 
 // Halvings that bring both sides to 1, each side stopping at 1 on its own:
 // the whole part of log2 of the larger side. 0 when neither side exceeds 1.

@@ -174,7 +174,7 @@ void COGLRenderer::SetIndexBuffer(IBufferBase* buffer, std::uint32_t indexSize)
 
 void COGLRenderer::DrawPrimitives(TPrimitiveType type, std::uint32_t firstVertex, std::uint32_t count)
 {
-    const TPrimitiveRule* rule = FindRow(kPrimitiveRules, type);
+    const TPrimitiveTypeRow* rule = FindRow(kPrimitiveTypes, type);
     // An array whose buffer the host has deleted would read its offset as an
     // address: nothing is drawn until it is pointed again.
     if (rule == nullptr || m_arraysLost != 0)
@@ -188,7 +188,7 @@ void COGLRenderer::DrawPrimitives(TPrimitiveType type, std::uint32_t firstVertex
 
 void COGLRenderer::DrawIndexedPrimitives(TPrimitiveType type, std::uint32_t firstIndex, std::uint32_t count)
 {
-    const TPrimitiveRule* rule = FindRow(kPrimitiveRules, type);
+    const TPrimitiveTypeRow* rule = FindRow(kPrimitiveTypes, type);
     if (rule == nullptr || m_arraysLost != 0)
         return;
     // The indices come from the buffer the host set, even when a Lock of

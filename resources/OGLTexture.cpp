@@ -161,7 +161,7 @@ void COGLTexture::Update(const CRectangle& rect)
     const CImage& image = GetData();
     // The image's own format describes its data; one outside the table has
     // no layout OpenGL could read, so nothing is sent.
-    const TPixelFormatInfo* source = FindRow(kPixelFormats, image.GetFormat());
+    const TPixelFormatRow* source = FindRow(kPixelFormats, image.GetFormat());
     if (source == nullptr)
         return;
     const bool compressed = IsCompressedFormat(image.GetFormat());
@@ -172,7 +172,7 @@ void COGLTexture::Update(const CRectangle& rect)
         return;
     // The blocks a rectangle must cover are the texture's: plain pixels sent
     // into an S3TC texture replace whole blocks too, or OpenGL refuses them.
-    const TPixelFormatInfo* own = FindRow(kPixelFormats, GetFormat());
+    const TPixelFormatRow* own = FindRow(kPixelFormats, GetFormat());
     CRectangle area;
     if (!ClipToTexture(rect, GetWidth(), GetHeight(), own != nullptr ? own->unitEdge : 1, area))
         return;
@@ -235,7 +235,7 @@ ITextureBase* COGLRenderer::CreateTexture(const CVector2<int>& size, TPixelForma
 {
     // A format outside the table has no internal format to allocate: no
     // texture, and no OpenGL call.
-    const TPixelFormatInfo* info = FindRow(kPixelFormats, format);
+    const TPixelFormatRow* info = FindRow(kPixelFormats, format);
     if (info == nullptr)
         return nullptr;
     const int width = size.x;

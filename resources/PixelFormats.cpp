@@ -5,13 +5,13 @@ namespace CorvaleNS {
 
 TGLFormat GetGLFormat(TPixelFormat format)
 {
-    const TPixelFormatInfo* info = FindRow(kPixelFormats, format);
+    const TPixelFormatRow* info = FindRow(kPixelFormats, format);
     return info ? info->gl : TGLFormat{0, 0, 0};
 }
 
 bool IsCompressedFormat(TPixelFormat format)
 {
-    const TPixelFormatInfo* info = FindRow(kPixelFormats, format);
+    const TPixelFormatRow* info = FindRow(kPixelFormats, format);
     return info != nullptr && info->unitEdge > 1;
 }
 
@@ -30,7 +30,7 @@ std::int32_t GetMipLevelCount(std::int32_t width, std::int32_t height)
 
 std::size_t GetDataSize(TPixelFormat format, std::int32_t width, std::int32_t height)
 {
-    const TPixelFormatInfo* info = FindRow(kPixelFormats, format);
+    const TPixelFormatRow* info = FindRow(kPixelFormats, format);
     if (info == nullptr || width <= 0 || height <= 0)
         return 0;
     // In 64 bits: a side near INT_MAX must not wrap when rounded up to blocks.

@@ -23,13 +23,13 @@ struct TGLFormat {
 };
 static_assert(sizeof(TGLFormat) == 12, "three 32-bit enumerants");
 
-struct TPixelFormatInfo {
+struct TPixelFormatRow {
     TGLFormat gl;
     std::uint32_t unitBytes;  // bytes per pixel, or per block
     std::int32_t unitEdge;    // 1: a unit is a pixel; 4: a 4x4 block
 };
 
-inline constexpr TPixelFormatInfo kPixelFormats[] = {
+inline constexpr TPixelFormatRow kPixelFormats[] = {
     {{GL_LUMINANCE, GL_LUMINANCE8, GL_UNSIGNED_BYTE}, 1, 1},                           // PXF_L8
     {{GL_LUMINANCE_ALPHA, GL_LUMINANCE8_ALPHA8, GL_UNSIGNED_BYTE}, 2, 1},              // PXF_A8L8
     {{GL_BGRA, GL_RGB5_A1, GL_UNSIGNED_SHORT_1_5_5_5_REV}, 2, 1},                      // PXF_A1R5G5B5

@@ -20,7 +20,7 @@ GLuint LiveTextureName(ITextureBase* texture)
 }
 
 // Steps shared by SetTexture and BindTexture, on the active unit.
-void bindOnActiveUnit(ITextureBase* texture)
+void BindOnActiveUnit(ITextureBase* texture)
 {
     const GLuint name = LiveTextureName(texture);
     if (name != 0) {
@@ -37,13 +37,13 @@ void bindOnActiveUnit(ITextureBase* texture)
 void COGLRenderer::SetTexture(int stage, ITextureBase* texture)
 {
     ext::ActiveTexture(static_cast<GLenum>(stage));
-    bindOnActiveUnit(texture);
+    BindOnActiveUnit(texture);
 }
 
 void COGLRenderer::BindTexture(int, ITextureBase* texture)
 {
     // The stage argument is not used: the texture goes to the active unit.
-    bindOnActiveUnit(texture);
+    BindOnActiveUnit(texture);
 }
 
 void COGLRenderer::SetTextureCombine(int stage, TCombineOp op, TCombineArg input0, TCombineArg input1,

@@ -86,10 +86,10 @@ constexpr bool kPixelsAnywhere = true;
 constexpr bool kHugeTextures = true;
 
 // The count rule of a type, or null for one outside the table.
-const TPrimitiveRule* RuleOf(TPrimitiveType type)
+const TPrimitiveTypeRow* RuleOf(TPrimitiveType type)
 {
     const auto index = static_cast<std::uint32_t>(type);
-    return index < std::size(kPrimitiveRules) ? &kPrimitiveRules[index] : nullptr;
+    return index < std::size(kPrimitiveTypes) ? &kPrimitiveTypes[index] : nullptr;
 }
 
 bool Tracing()
@@ -566,7 +566,7 @@ private:
     // A vertex count within what the arrays hold, or one OpenGL refuses.
     static bool DrawableCount(TPrimitiveType type, std::uint32_t first, std::uint32_t count, std::uint32_t limit)
     {
-        const TPrimitiveRule* rule = RuleOf(type);
+        const TPrimitiveTypeRow* rule = RuleOf(type);
         if (rule == nullptr)
             return true;
         const auto vertices = static_cast<std::int32_t>(PrimitiveVertexCount(*rule, count));
@@ -675,7 +675,7 @@ private:
         }();
         const TPrimitiveType type = Type();
         const std::uint32_t count = Take<std::uint8_t>() % 13;
-        const TPrimitiveRule* rule = RuleOf(type);
+        const TPrimitiveTypeRow* rule = RuleOf(type);
         const std::uint32_t read = rule && count ? PrimitiveVertexCount(*rule, count - 1) : 0;
         std::vector<std::uint16_t> indices(read + 1);
         for (std::uint32_t i = 0; i < read; ++i)

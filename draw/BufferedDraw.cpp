@@ -9,6 +9,7 @@
 #include "resources/OwnObject.h"
 
 #include <cstdint>
+
 namespace CorvaleNS {
 
 namespace {
@@ -29,8 +30,8 @@ const void* BufferOffset(std::uint32_t bytes)
 }
 
 // The name of a buffer of the other kind than the caller expects (a host may
-// hand a vertex buffer over as indices), or 0: apart, so that the usual
-// buffer costs BufferName no call.
+// hand a vertex buffer over as indices), or 0: apart, so that BufferName
+// makes no call for the usual buffer.
 template <GLenum Expected>
 VELK_RARE_PATH GLuint OtherKindBufferName(IBufferBase* buffer, std::uint32_t contextSerial)
 {

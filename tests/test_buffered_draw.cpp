@@ -665,11 +665,14 @@ TEST_F(BufferedDrawPixels, IndexedDrawWithoutIndexBufferDrawsNothing)
 }
 
 namespace {
-// A buffer of the host's own making, not one of the plug-in's.
+// A buffer of the host's own making, not one of the plug-in's, shaped like
+// ours: it holds a real buffer's name and context where ours do, so that a
+// cast that did not check the class would bind that buffer.
 struct ForeignBuffer : IBufferBase {
-    ForeignBuffer() : IBufferBase(1) {}
+    explicit ForeignBuffer(const CGLName& name) : IBufferBase(1), m_name(name) {}
     void* Lock(std::uint32_t, std::uint32_t, std::uint32_t) override { return nullptr; }
     void Unlock() override {}
+    CGLName m_name;
 };
 } // namespace
 
@@ -682,7 +685,9 @@ TEST_F(BufferedDraw, SetIndexBufferTakesEitherKindOfBuffer)
     m_gl->bind(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
     R().SetIndexBuffer(vertices.get(), 4);
     EXPECT_EQ(Integer(GL_ELEMENT_ARRAY_BUFFER_BINDING_ARB), name);
-    ForeignBuffer foreign;
+    std::unique_ptr<IBufferBase> other(R().CreateIndexBuffer(4, 4, 0));
+    ForeignBuffer foreign(static_cast<COGLIndexBuffer*>(other.get())->GetName());
+    ASSERT_NE(foreign.m_name.GetGLName(), 0u);
     R().SetIndexBuffer(&foreign, 2);
     R().SetVertexBuffer(0, &foreign, 12, 0, 0);
     EXPECT_EQ(Integer(GL_ELEMENT_ARRAY_BUFFER_BINDING_ARB), name);

@@ -77,7 +77,7 @@ constexpr std::size_t kTextures = 4, kBuffers = 4, kDeclarations = 3;
 constexpr int kMaxOperations = 256;
 
 // The count rule of a type, or null for one outside the table.
-const TPrimitiveRule* RuleOf(TPrimitiveType type) { return FindRow(kPrimitiveRules, type); }
+const TPrimitiveTypeRow* RuleOf(TPrimitiveType type) { return FindRow(kPrimitiveTypes, type); }
 
 bool Tracing()
 {
@@ -703,7 +703,7 @@ private:
     // A vertex count within what the arrays hold, or one OpenGL refuses.
     static bool DrawableCount(TPrimitiveType type, std::uint32_t first, std::uint32_t count, std::uint32_t limit)
     {
-        const TPrimitiveRule* rule = RuleOf(type);
+        const TPrimitiveTypeRow* rule = RuleOf(type);
         if (rule == nullptr)
             return true;
         const auto vertices = static_cast<std::int32_t>(PrimitiveVertexCount(*rule, count));
@@ -825,7 +825,7 @@ private:
         }();
         const TPrimitiveType type = Type();
         const std::uint32_t count = Take<std::uint8_t>() % 13;
-        const TPrimitiveRule* rule = RuleOf(type);
+        const TPrimitiveTypeRow* rule = RuleOf(type);
         const std::uint32_t read = rule && count ? PrimitiveVertexCount(*rule, count - 1) : 0;
         std::vector<std::uint16_t> indices(read + 1);
         for (std::uint32_t i = 0; i < read; ++i)

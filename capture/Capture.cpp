@@ -184,9 +184,11 @@ void COGLRenderer::CaptureBmp(const char* fileName)
     file.Write(&fileHeader, sizeof(fileHeader));
     file.Write(&infoHeader, sizeof(infoHeader));
 
+    // The read buffer is the back one afterwards, also when there is no
+    // pixel to read.
+    glReadBuffer(GL_BACK);
     if (size.width != 0) {
         const CPixelStore store(TPixelDirection::PACK, {4, 0, 0, 0});
-        glReadBuffer(GL_BACK);
         // Bottom row first, as a BMP with a positive height wants: the order
         // OpenGL gives.
         for (std::size_t y = 0; y < size.height; y += bandRows) {
@@ -220,9 +222,11 @@ void COGLRenderer::CapturePpm(const char* fileName)
         return;
     file.Write(header.data(), header.size());
 
+    // The read buffer is the back one afterwards, also when there is no
+    // pixel to read.
+    glReadBuffer(GL_BACK);
     if (size.width != 0) {
         const CPixelStore store(TPixelDirection::PACK, {1, 0, 0, 0});
-        glReadBuffer(GL_BACK);
         // A PPM runs from the top: the bands are read from the top of the
         // area down, and each, which OpenGL gives lowest row first, is
         // turned over in the block before it is written.

@@ -10,7 +10,9 @@ namespace capture {
 
 // The name given without its last four characters (the engine passes names
 // such as "shot.bmp"), followed by "Capture.ppm". A name of fewer than four
-// characters stays whole; a directory part stays in place.
+// characters stays whole. The cut counts characters and knows no paths: a
+// directory part stays in place only when the file name after it has four
+// characters or more ("dir/ab" gives "diCapture.ppm").
 std::string PpmCaptureName(const std::string& fileName);
 
 // Bytes of one BMP row of `width` 24-bit pixels, padded with zero bytes to

@@ -5,8 +5,11 @@
 #   program that includes support/Trace.h;
 # - programs written against Linux-only calls (dlfcn and nm): test_plugin,
 #   whose check of the exports .ci/steps/60-windows.sh makes on the DLL with
-#   objdump instead.
-set(VELK_LINUX_ONLY_TESTS test_plugin)
+#   objdump instead (the host's loader, CPlugin, and its error paths are
+#   tested in test_host, which runs here);
+# - test_context_pool: the context pool is the Linux stand-in's (SetContextPool
+#   does nothing on Windows).
+set(VELK_LINUX_ONLY_TESTS test_plugin test_context_pool)
 # Replaces driver and GLU functions by the program's own definitions, which
 # the loaded plug-in reaches first on Linux only.
 list(APPEND VELK_LINUX_ONLY_TESTS test_texture_driver_answers)

@@ -6,9 +6,9 @@
 #include "resources/DeclarationTypes.h"
 #include "resources/OGLBuffer.h"
 #include "resources/OGLDeclaration.h"
+#include "resources/OwnObject.h"
 
 #include <cstdint>
-#include <typeinfo>
 
 namespace CorvaleNS {
 
@@ -29,37 +29,30 @@ const void* BufferOffset(std::uint32_t bytes)
     return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(bytes));
 }
 
-// The OpenGL name of a buffer of this plug-in, whichever target it was made
-// for (a host may hand a vertex buffer over as indices); 0 for a null pointer,
-// an object that is not one of ours, or one made in a context other than the
-// renderer's (contextSerial, its own). The type is compared exactly, the
-// kind the caller expects first: cheaper than a dynamic_cast, and defined
-// where a static_cast to the other kind would not be. This is the comparison
-// as std::type_info makes it (by name, as across libraries); BufferName
-// makes the usual one.
+// The name of a buffer of the other kind than the caller expects (a host may
+// hand a vertex buffer over as indices), or 0: apart, so that BufferName
+// makes no call for the usual buffer.
 template <GLenum Expected>
-VELK_RARE_PATH GLuint BufferNameOfType(IBufferBase* buffer, const std::type_info& type, std::uint32_t contextSerial)
+VELK_RARE_PATH GLuint OtherKindBufferName(IBufferBase* buffer, std::uint32_t contextSerial)
 {
     constexpr GLenum other = Expected == GL_ARRAY_BUFFER_ARB ? GL_ELEMENT_ARRAY_BUFFER_ARB : GL_ARRAY_BUFFER_ARB;
-    if (type == typeid(COGLBuffer<Expected>))
-        return static_cast<const COGLBuffer<Expected>*>(buffer)->GetNameIn(contextSerial);
-    if (type == typeid(COGLBuffer<other>))
-        return static_cast<const COGLBuffer<other>*>(buffer)->GetNameIn(contextSerial);
-    return 0;
+    const COGLBuffer<other>* ours = AsOwnObject<const COGLBuffer<other>>(buffer);
+    return ours != nullptr ? ours->GetName().GetNameIn(contextSerial) : 0;
 }
 
-// The usual case, a buffer of the expected kind whose type object is this
-// library's own, costs one compare and no call; any other is left to
-// BufferNameOfType, apart, so that the usual case makes no call.
+// The OpenGL name of a buffer of this plug-in, whichever target it was made
+// for; 0 for a null pointer, an object that is not exactly one of ours, or
+// one made in a context other than the renderer's (contextSerial, its own).
+// The kind the caller expects is tried first: the usual buffer costs one
+// type compare and no call.
 template <GLenum Expected>
 GLuint BufferName(IBufferBase* buffer, std::uint32_t contextSerial)
 {
     if (buffer == nullptr)
         return 0;
-    const std::type_info& type = typeid(*buffer);
-    if (&type == &typeid(COGLBuffer<Expected>))
-        return static_cast<const COGLBuffer<Expected>*>(buffer)->GetNameIn(contextSerial);
-    return BufferNameOfType<Expected>(buffer, type, contextSerial);
+    if (const COGLBuffer<Expected>* ours = AsOwnObject<const COGLBuffer<Expected>>(buffer))
+        return ours->GetName().GetNameIn(contextSerial);
+    return OtherKindBufferName<Expected>(buffer, contextSerial);
 }
 
 // The indexed draw after binding its index buffer again (a Lock of another
@@ -98,9 +91,8 @@ void COGLRenderer::SetDeclaration(IDeclaration* declaration)
     // Unit 3 stays active.
     // Only a declaration of this plug-in is kept: a host's own IDeclaration
     // (its class is the host's to derive) counts as none, so that
-    // SetVertexBuffer never reads it as ours. The type is compared exactly,
-    // as for buffers.
-    m_declaration = declaration != nullptr && typeid(*declaration) == typeid(COGLDeclaration) ? declaration : nullptr;
+    // SetVertexBuffer never reads it as ours.
+    m_declaration = AsOwnObject<COGLDeclaration>(declaration);
 }
 
 void COGLRenderer::SetVertexBuffer(std::uint32_t stream, IBufferBase* buffer, std::uint32_t stride,
@@ -181,7 +173,7 @@ void COGLRenderer::SetIndexBuffer(IBufferBase* buffer, std::uint32_t indexSize)
 
 void COGLRenderer::DrawPrimitives(TPrimitiveType type, std::uint32_t firstVertex, std::uint32_t count)
 {
-    const TPrimitiveRule* rule = FindRow(kPrimitiveRules, type);
+    const TPrimitiveTypeRow* rule = FindRow(kPrimitiveTypes, type);
     // An array whose buffer the host has deleted would read its offset as an
     // address: nothing is drawn until it is pointed again.
     if (rule == nullptr || m_beliefs.arraysLost != 0)
@@ -195,7 +187,7 @@ void COGLRenderer::DrawPrimitives(TPrimitiveType type, std::uint32_t firstVertex
 
 void COGLRenderer::DrawIndexedPrimitives(TPrimitiveType type, std::uint32_t firstIndex, std::uint32_t count)
 {
-    const TPrimitiveRule* rule = FindRow(kPrimitiveRules, type);
+    const TPrimitiveTypeRow* rule = FindRow(kPrimitiveTypes, type);
     if (rule == nullptr || m_beliefs.arraysLost != 0)
         return;
     // The indices come from the buffer the host set, even when a Lock of

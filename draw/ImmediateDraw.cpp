@@ -39,7 +39,7 @@ const Vertex& IndexedVertex(const std::vector<Vertex>& vertices, std::uint16_t i
 template <typename Vertex, typename Emit>
 void DrawImmediate(TPrimitiveType type, const std::vector<Vertex>& vertices, Emit emit)
 {
-    const TPrimitiveRule* rule = FindRow(kPrimitiveRules, type);
+    const TPrimitiveTypeRow* rule = FindRow(kPrimitiveTypes, type);
     if (rule == nullptr)
         return;
     glBegin(rule->mode);
@@ -54,7 +54,7 @@ template <typename Vertex, typename Emit>
 void DrawImmediateIndexed(TPrimitiveType type, const std::uint16_t* indices, std::uint32_t indexBytes,
                           const std::vector<Vertex>& vertices, Emit emit)
 {
-    const TPrimitiveRule* rule = FindRow(kPrimitiveRules, type);
+    const TPrimitiveTypeRow* rule = FindRow(kPrimitiveTypes, type);
     if (rule == nullptr)
         return;
     const std::uint32_t indexCount = indexBytes / 2;
@@ -186,7 +186,7 @@ void COGLRenderer::DrawIndexedUserVertices(TPrimitiveType type, const std::uint1
 
     // The arrays stay enabled and pointing into the engine's memory until
     // SetDeclaration switches them off.
-    if (const TPrimitiveRule* rule = FindRow(kPrimitiveRules, type)) {
+    if (const TPrimitiveTypeRow* rule = FindRow(kPrimitiveTypes, type)) {
         glDrawElements(rule->mode, static_cast<GLsizei>(PrimitiveVertexCount(*rule, count - 1)), GL_UNSIGNED_SHORT,
                        indices);
         m_colorLit.ColorArrayDrawn();
@@ -227,7 +227,7 @@ void COGLRenderer::DrawPositionsNormalsArrays(TPrimitiveType type, const std::ve
     glVertexPointer(3, GL_FLOAT, 0, positions.get());
 
     // Every vertex is drawn, whatever the type: no count rule here.
-    if (const TPrimitiveRule* rule = FindRow(kPrimitiveRules, type))
+    if (const TPrimitiveTypeRow* rule = FindRow(kPrimitiveTypes, type))
         glDrawArrays(rule->mode, 0, static_cast<GLsizei>(n));
 
     // The copies die with this call, so no array may keep pointing at them.

@@ -18,6 +18,8 @@ struct CVector2 {
 };
 
 // A rectangle of whole pixels: left and top are the first column and row.
+// Members marked "the stand-in's own" (Right, Bottom, operator==) are
+// additions of this stand-in: the engine's CRectangle does not have them.
 class CORVALE_API CRectangle {
 public:
     CRectangle() = default;
@@ -28,8 +30,9 @@ public:
     int Top() const { return m_top; }
     int Width() const { return m_width; }
     int Height() const { return m_height; }
-    // One past the last column and row, in 64 bits: a rectangle reaching
-    // past INT_MAX has its true edge instead of a wrapped one.
+    // The stand-in's own. One past the last column and row, in 64 bits: a
+    // rectangle reaching past INT_MAX has its true edge instead of a wrapped
+    // one.
     long long Right() const { return static_cast<long long>(m_left) + m_width; }
     long long Bottom() const { return static_cast<long long>(m_top) + m_height; }
 
@@ -38,6 +41,7 @@ public:
     // INT_INTERSECTS otherwise.
     TIntersection Intersects(const CRectangle& other) const;
 
+    // The stand-in's own.
     bool operator==(const CRectangle& o) const
     {
         return m_left == o.m_left && m_top == o.m_top && m_width == o.m_width && m_height == o.m_height;

@@ -6,6 +6,9 @@
 
 namespace CorvaleNS {
 
+// The stand-in's own, not part of the engine's interface: the loader with
+// which the hosts of this repository (the samples, the tests) load the
+// plug-in.
 // A renderer plug-in loaded at run time: the constructor loads the library
 // and calls its LoadPlugin, the destructor calls UnloadPlugin and unloads it.
 // A missing library or export throws std::runtime_error naming both. When

@@ -372,12 +372,15 @@ public:
 
     // False for a capability the map does not hold (before DetectCapabilities).
     bool HasCapability(TCapability capability) const;
-    // The host may state a capability itself (to take a driver's fallback paths).
+    // The host may state a capability itself (to take a driver's fallback
+    // paths). The stand-in's own: the engine's IRenderer has no such member.
     void SetCapability(TCapability capability, bool value);
 
     // The renderer the engine drives: Change hands a new one over (deleting a
     // different one held before), Destroy deletes it, Get returns it (null
-    // before Change and after Destroy).
+    // before Change and after Destroy). Get is the stand-in's own, for the
+    // hosts of this repository: the engine's IRenderer has Change and
+    // Destroy only.
     static void Change(IRenderer* renderer);
     static void Destroy();
     static IRenderer* Get();

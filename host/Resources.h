@@ -54,6 +54,8 @@ public:
     // rectangle).
     virtual void Update(const CRectangle& rect) = 0;
 
+    // The accessors are the stand-in's own: the engine's ITextureBase has
+    // none, it gives its plug-ins the protected members below.
     const CVector2<int>& GetSize() const { return m_size; }
     int GetWidth() const { return m_size.x; }
     int GetHeight() const { return m_size.y; }
@@ -94,7 +96,8 @@ public:
     // Unmaps the store; puts back the binding it found.
     virtual void Unlock() = 0;
 
-    // The count given when it was created (elements, not bytes).
+    // The count given when it was created (elements, not bytes). The
+    // stand-in's own: the engine's IBufferBase keeps its data to itself.
     std::uint32_t GetCount() const { return m_count; }
 
 protected:

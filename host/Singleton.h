@@ -16,6 +16,7 @@ public:
 
 protected:
     // Called by T's destructor so that the next GetInstance makes a new object.
+    // The stand-in's own: the engine's CSingleton has GetInstance alone.
     static void ForgetInstance(const T* instance)
     {
         if (s_instance == instance)

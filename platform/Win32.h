@@ -143,15 +143,21 @@ VELK_PLATFORM_API HWND CreateOffscreenWindow(int width, int height);
 // An on-screen window (an X11 window on Linux); null when no display exists.
 VELK_PLATFORM_API HWND CreateScreenWindow(int width, int height, const char* title);
 
-// Hooks for tests (on Windows they patch the imports of the program's own
-// modules, the plug-in it loads included). A message box handler sees each box
-// instead of stderr and returns the button pressed; null restores the
-// default, which prints the box and answers IDOK (never modal).
+// Hooks into the calls the plug-in makes (on Windows they patch the imports
+// of the program's own modules, the plug-in it loads included; set them before
+// the plug-in is loaded).
+//
+// The message box handler is a supported call for hosts, for an unattended
+// host above all, whose boxes nobody would answer: it sees each box instead
+// of stderr and returns the button pressed; null restores the default, which
+// prints the box and answers IDOK (never modal). The tests use it to read the
+// boxes.
 typedef int (*MessageBoxHandler)(HWND owner, const char* text, const char* caption, UINT style);
 VELK_PLATFORM_API void SetMessageBoxHandler(MessageBoxHandler handler);
 
-// A proc-address hook sees every wglGetProcAddress result and may replace it
-// (a test makes an entry point "missing" by returning null); null removes it.
+// The rest is for the tests. A proc-address hook sees every wglGetProcAddress
+// result and may replace it (a test makes an entry point "missing" by
+// returning null); null removes it.
 typedef PROC (*ProcAddressHook)(const char* name, PROC found);
 VELK_PLATFORM_API void SetProcAddressHook(ProcAddressHook hook);
 
@@ -168,6 +174,32 @@ enum { PIXEL_FORMAT_CHOOSE = 0, PIXEL_FORMAT_SET = 1 };
 // The record of PIXEL_FORMAT_CHOOSE or PIXEL_FORMAT_SET; any other value
 // gives an empty record.
 VELK_PLATFORM_API PixelFormatRecord GetPixelFormatRecord(int call);
+
+// A pool of contexts, for tests that make a great many (the whole-program
+// fuzzer): a new context costs the driver its set-up and the compilation of
+// its fixed-function shaders again. While the pool is on, wglDeleteContext
+// keeps the context instead of destroying it (its handle is gone all the
+// same), reset to the state of a new context: every object deleted, the
+// attribute and matrix stacks emptied, every piece of state at its initial
+// value, the current vertex values set, no error queued (see docs/PLATFORM.md
+// for what that covers); one whose default texture holds an image, which
+// nothing can delete, is destroyed instead. wglCreateContext hands a kept
+// context of the same display and pixel format back under a new handle, and
+// its next wglMakeCurrent gives it the surface's viewport and scissor box.
+// freshEvery 0 turns the pool off and destroys the kept contexts; n > 0 turns
+// it on, and every n-th wglCreateContext makes a new context all the same,
+// which is destroyed when deleted (the kept ones keep their compiled
+// shaders). Linux only: on Windows the call does nothing.
+VELK_PLATFORM_API void SetContextPool(unsigned freshEvery);
+
+typedef struct ContextPoolRecord {
+    unsigned kept;       // contexts kept by wglDeleteContext since the pool was turned on
+    unsigned recycled;   // contexts wglCreateContext handed back from the pool
+    unsigned made;       // contexts wglCreateContext made new while the pool was on
+    unsigned refused;    // contexts destroyed instead: a default texture (name 0) held an image
+    unsigned waiting;    // contexts in the pool now
+} ContextPoolRecord;
+VELK_PLATFORM_API ContextPoolRecord GetContextPoolRecord(void);
 
 // Converts Windows-1252 text to UTF-8 (what the message boxes print).
 // Writes at most size - 1 bytes and a terminating NUL; returns the full length.

@@ -25,7 +25,7 @@ GLenum GetGLAccess(std::uint32_t flags)
 
 template <GLenum Target>
 COGLBuffer<Target>::COGLBuffer(std::uint32_t count, GLuint name)
-    : IBufferBase(count), m_glName(name), m_contextSerial(COGLRenderer::CurrentContextSerial())
+    : IBufferBase(count), m_glName(name)
 {
 }
 
@@ -34,18 +34,12 @@ COGLBuffer<Target>::~COGLBuffer()
 {
     // Deleted only in the context that made it: a later context may have
     // given the same number to an object of its own.
-    const bool ours = m_glName != 0 && m_contextSerial == COGLRenderer::CurrentContextSerial();
+    const GLuint name = m_glName.GetLiveName();
     // The renderer stops reading this buffer (as index buffer or through its
     // arrays) before it goes; its name is forgotten only where it is ours.
-    COGLRenderer::ForgetBuffer(ours ? m_glName : 0);
-    if (ours && ext::HasBufferEntryPoints(ext::BufferOp::Delete))
-        ext::glDeleteBuffersARB(1, &m_glName);
-}
-
-template <GLenum Target>
-GLuint COGLBuffer<Target>::GetLiveName() const
-{
-    return m_contextSerial == COGLRenderer::CurrentContextSerial() ? m_glName : 0;
+    COGLRenderer::ForgetBuffer(name);
+    if (name != 0 && ext::HasBufferEntryPoints(ext::BufferOp::Delete))
+        ext::glDeleteBuffersARB(1, &name);
 }
 
 template <GLenum Target>
@@ -55,7 +49,7 @@ void* COGLBuffer<Target>::Lock(std::uint32_t offset, std::uint32_t, std::uint32_
     // context is gone (its number may be another buffer's now), and without
     // both entry points mapping whatever else is bound would hand out another
     // buffer's store: null then.
-    const GLuint name = GetLiveName();
+    const GLuint name = m_glName.GetLiveName();
     if (name == 0 || !ext::HasBufferEntryPoints(ext::BufferOp::Map))
         return nullptr;
     COGLRenderer::BindBuffer(Target, name);
@@ -71,7 +65,7 @@ void* COGLBuffer<Target>::Lock(std::uint32_t offset, std::uint32_t, std::uint32_
 template <GLenum Target>
 void COGLBuffer<Target>::Unlock()
 {
-    const GLuint name = GetLiveName();
+    const GLuint name = m_glName.GetLiveName();
     if (name == 0 || !ext::HasBufferEntryPoints(ext::BufferOp::Unmap))
         return;
     // Binds itself first: another buffer bound to the target since Lock would

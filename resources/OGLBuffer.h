@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/Resources.h"
+#include "resources/GLName.h"
 #include "platform/GL.h"
 
 #include <cstdint>
@@ -34,21 +35,15 @@ public:
     void Unlock() override;
 
     // The OpenGL buffer name; 0 means none.
-    GLuint GetGLName() const { return m_glName; }
-    // The name while the context that made it is the renderer's current one;
-    // 0 once that context is gone, when the number may name an object of
-    // another context: Lock, Unlock and the bindings of SetVertexBuffer and
-    // SetIndexBuffer then act as for a buffer without an object.
-    GLuint GetLiveName() const;
-    // GetLiveName for the renderer's own draws, which know the current
-    // context's serial: inline, without a look-up of the live renderer.
-    GLuint GetNameIn(std::uint32_t contextSerial) const { return m_contextSerial == contextSerial ? m_glName : 0; }
+    GLuint GetGLName() const { return m_glName.GetGLName(); }
+    // The name with its context: once that context is gone the number may
+    // name an object of another context, and Lock, Unlock and the bindings
+    // of SetVertexBuffer and SetIndexBuffer act as for a buffer without an
+    // object.
+    const CGLName& GetName() const { return m_glName; }
 
 private:
-    const GLuint m_glName;
-    // The context the object lives in: once it is gone (Shutdown, a new
-    // CreateContext), the name may belong to another context's object.
-    const std::uint32_t m_contextSerial;
+    const CGLName m_glName;
 };
 
 #pragma pack(pop)

@@ -44,65 +44,76 @@ private:
     GLuint m_bound = 0;
 };
 
-long long roundUp(long long value, long long step)
+// The part of rect that lies on a width x height texture, widened to the
+// whole units (pixels, or the S3TC blocks of a texture whose table row says
+// its unit edge is 4) it touches and ending at the texture's edge where the
+// last unit is partial; false when rect misses the texture (nothing is then
+// sent). OpenGL would reject a rectangle reaching beyond the texture whole,
+// so the overlap is what goes; a partial block is what the host's cut-out
+// holds and what OpenGL accepts.
+bool ClipToTexture(const CRectangle& rect, int width, int height, std::int32_t unitEdge, CRectangle& clipped)
 {
-    return (value + step - 1) / step * step;
-}
-
-// The part of rect that lies on a width x height texture, in `clipped`;
-// false when rect misses it (nothing is then sent). OpenGL would reject a
-// rectangle reaching beyond the texture whole, so the overlap is what goes.
-// S3TC data come in 4x4 blocks: the rectangle is widened to the whole blocks
-// it touches, ending at the texture's edge where the last block is partial,
-// which is what the host's cut-out holds and what OpenGL accepts.
-bool clipToTexture(const CRectangle& rect, int width, int height, bool blocks, CRectangle& clipped)
-{
-    const CRectangle whole(0, 0, width, height);
-    const TIntersection meeting = whole.Intersects(rect);
-    if (meeting == INT_OUT)
+    if (rect.Width() <= 0 || rect.Height() <= 0)
         return false;
-    if (meeting == INT_IN && !blocks) {
-        clipped = rect;
-        return true;
-    }
     // 64-bit (as CRectangle's edges are): a rectangle near INT_MAX must not
     // wrap around.
-    long long left = std::max<long long>(0, rect.Left());
-    long long top = std::max<long long>(0, rect.Top());
-    long long right = std::min<long long>(width, rect.Right());
-    long long bottom = std::min<long long>(height, rect.Bottom());
-    if (blocks) {
-        left = left / 4 * 4;
-        top = top / 4 * 4;
-        right = std::min<long long>(width, roundUp(right, 4));
-        bottom = std::min<long long>(height, roundUp(bottom, 4));
-    }
-    clipped = CRectangle(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-                         static_cast<int>(bottom - top));
+    const long long left = std::max<long long>(0, rect.Left());
+    const long long top = std::max<long long>(0, rect.Top());
+    const long long right = std::min<long long>(width, rect.Right());
+    const long long bottom = std::min<long long>(height, rect.Bottom());
+    if (right <= left || bottom <= top)
+        return false;
+    const long long unitLeft = left / unitEdge * unitEdge;
+    const long long unitTop = top / unitEdge * unitEdge;
+    const long long unitRight = std::min<long long>(width, RoundUpToUnits(right, unitEdge));
+    const long long unitBottom = std::min<long long>(height, RoundUpToUnits(bottom, unitEdge));
+    clipped = CRectangle(static_cast<int>(unitLeft), static_cast<int>(unitTop), static_cast<int>(unitRight - unitLeft),
+                         static_cast<int>(unitBottom - unitTop));
     return true;
 }
 
-// The image's data for area: the image itself when area is all of it (no
-// copy), else a cut-out held in `cut` until the upload is done. An image of
-// another size than the texture is always cut, so OpenGL never reads past
-// its end.
-const void* dataFor(const CImage& image, const CRectangle& area, CImage& cut)
+// How an Update's pixels reach OpenGL, decided once for the area sent.
+enum class TUploadPath : std::uint8_t {
+    BLOCKS,    // S3TC blocks, a compressed sub-image of level 0
+    REBUILD,   // the whole chain through GLU, from the whole image
+    SUBIMAGE,  // plain pixels, a sub-image of level 0
+};
+
+struct TUploadPlan {
+    CRectangle area;   // on level 0, in pixels
+    const void* data;  // the bytes OpenGL reads
+    TPixelRows rows;   // how it walks them
+};
+
+// The data for area, and how OpenGL reads them. A sub-image is read in place
+// from the image whenever the image holds the area (no copy, a smaller
+// rectangle too: the row length and skips walk it); blocks and GLU's rebuild
+// read an image in place only when the area is all of it (OpenGL 1.x has no
+// unpack state that walks a compressed image). Anything else is read from
+// a cut-out held in `cut` until the upload is done; an image smaller than
+// the area gives a cut-out with zeros there, so OpenGL never reads past the
+// image's end. Blocks are read as packed blocks, pixels by tight rows.
+TUploadPlan PlanUpload(const CImage& image, const CRectangle& area, TUploadPath path, CImage& cut)
 {
-    if (area.Left() == 0 && area.Top() == 0 && area.Width() == image.GetWidth() &&
-        area.Height() == image.GetHeight())
-        return image.GetData();
-    cut = image.SubImage(area);
-    return cut.GetData();
+    const bool holds = area.Left() >= 0 && area.Top() >= 0 && area.Right() <= image.GetWidth() &&
+                       area.Bottom() <= image.GetHeight();
+    const bool whole = area.Left() == 0 && area.Top() == 0 && area.Width() == image.GetWidth() &&
+                       area.Height() == image.GetHeight();
+    const bool inPlace = path == TUploadPath::SUBIMAGE ? holds : whole;
+    TUploadPlan plan{area, nullptr, TPixelRows()};
+    if (inPlace) {
+        plan.data = image.GetData();
+    } else {
+        cut = image.SubImage(area);
+        plan.data = cut.GetData();
+    }
+    if (path != TUploadPath::BLOCKS)
+        plan.rows = inPlace ? TPixelRows{1, image.GetWidth(), area.Left(), area.Top()}
+                            : TPixelRows{1, area.Width(), 0, 0};
+    return plan;
 }
 
-// Whether area lies wholly on the image, so that OpenGL can read it there.
-bool liesOn(const CImage& image, const CRectangle& area)
-{
-    return area.Left() >= 0 && area.Top() >= 0 && area.Right() <= image.GetWidth() &&
-           area.Bottom() <= image.GetHeight();
-}
-
-bool isPowerOfTwo(int value)
+bool IsPowerOfTwo(int value)
 {
     return value > 0 && (value & (value - 1)) == 0;
 }
@@ -111,10 +122,10 @@ bool isPowerOfTwo(int value)
 // that are not powers of two) and of one it builds into a compressed
 // internal format. Such an image is handed over as a copy with a row and a
 // pixel of zero bytes behind it, so that GLU never reads outside our memory.
-const void* withSlackForGlu(const void* data, TPixelFormat imageFormat, TPixelFormat textureFormat, int width,
+const void* WithSlackForGlu(const void* data, TPixelFormat imageFormat, TPixelFormat textureFormat, int width,
                             int height, std::vector<std::uint8_t>& copy)
 {
-    if (isPowerOfTwo(width) && isPowerOfTwo(height) && !IsCompressedFormat(textureFormat))
+    if (IsPowerOfTwo(width) && IsPowerOfTwo(height) && !IsCompressedFormat(textureFormat))
         return data;
     const std::size_t bytes = GetDataSize(imageFormat, width, height);
     const std::size_t slack = bytes / static_cast<std::size_t>(std::max(height, 1)) + 16;
@@ -128,8 +139,7 @@ const void* withSlackForGlu(const void* data, TPixelFormat imageFormat, TPixelFo
 COGLTexture::COGLTexture(const CVector2<int>& size, TPixelFormat format, bool mipmapped, bool automaticMipmaps,
                          GLuint glName)
     : ITextureBase(size, format, mipmapped, automaticMipmaps),
-      m_glName(glName),
-      m_contextSerial(COGLRenderer::CurrentContextSerial())
+      m_glName(glName)
 {
 }
 
@@ -137,25 +147,21 @@ COGLTexture::COGLTexture(const CVector2<int>& size, TPixelFormat format, bool mi
 // CreateContext the number may name another context's texture.
 COGLTexture::~COGLTexture()
 {
-    if (m_glName != 0 && m_contextSerial == COGLRenderer::CurrentContextSerial())
-        glDeleteTextures(1, &m_glName);
-}
-
-GLuint COGLTexture::GetLiveName() const
-{
-    return m_contextSerial == COGLRenderer::CurrentContextSerial() ? m_glName : 0;
+    const GLuint name = m_glName.GetLiveName();
+    if (name != 0)
+        glDeleteTextures(1, &name);
 }
 
 void COGLTexture::Update(const CRectangle& rect)
 {
     // A texture whose context is gone has nothing left to update.
-    const GLuint name = GetLiveName();
+    const GLuint name = m_glName.GetLiveName();
     if (name == 0)
         return;
     const CImage& image = GetData();
     // The image's own format describes its data; one outside the table has
     // no layout OpenGL could read, so nothing is sent.
-    const TPixelFormatInfo* source = FindRow(kPixelFormats, image.GetFormat());
+    const TPixelFormatRow* source = FindRow(kPixelFormats, image.GetFormat());
     if (source == nullptr)
         return;
     const bool compressed = IsCompressedFormat(image.GetFormat());
@@ -166,66 +172,62 @@ void COGLTexture::Update(const CRectangle& rect)
         return;
     // The blocks a rectangle must cover are the texture's: plain pixels sent
     // into an S3TC texture replace whole blocks too, or OpenGL refuses them.
+    const TPixelFormatRow* own = FindRow(kPixelFormats, GetFormat());
     CRectangle area;
-    if (!clipToTexture(rect, GetWidth(), GetHeight(), IsCompressedFormat(GetFormat()), area))
+    if (!ClipToTexture(rect, GetWidth(), GetHeight(), own != nullptr ? own->unitEdge : 1, area))
         return;
+    // OpenGL does not regenerate the levels of a mipmapped texture without
+    // automatic mipmaps: GLU rebuilds the whole chain from the whole image,
+    // whatever part of it changed.
+    const TUploadPath path = compressed                           ? TUploadPath::BLOCKS
+                             : HasMipmaps() && !HasAutoMipmaps() ? TUploadPath::REBUILD
+                                                                 : TUploadPath::SUBIMAGE;
+    if (path == TUploadPath::REBUILD)
+        area = CRectangle(0, 0, GetWidth(), GetHeight());
 
     CKeptBinding binding;
     binding.Bind(name);
+    // Without the entry point there is no way to send blocks: skipped.
+    if (path == TUploadPath::BLOCKS && !ext::glCompressedTexSubImage2DARB)
+        return;
+    // GLU asks OpenGL for its version text first: without a current context
+    // there is none, and GLU would crash on it.
+    if (path == TUploadPath::REBUILD && glGetString(GL_VERSION) == nullptr)
+        return;
     // Every upload reads our bytes by our layout: tight rows (the host's
     // image rows are packed, and under the default alignment of 4 an L8,
     // A8L8 or R8G8B8 row of another length would be read skewed and past the
     // end), none of the host's skips, swaps or blocks, no pixel buffer of
     // its own. The host's values are back when the upload is done.
     CImage cut;
-    if (compressed) {
-        // Without the entry point there is no way to send blocks: skipped.
-        // A smaller rectangle of blocks is cut out: OpenGL 1.x has no unpack
-        // state that walks a compressed image.
-        if (ext::glCompressedTexSubImage2DARB) {
-            const void* data = dataFor(image, area, cut);
-            const auto size = static_cast<GLsizei>(GetDataSize(image.GetFormat(), area.Width(), area.Height()));
-            const CPixelStore store(TPixelDirection::UNPACK);
-            ext::glCompressedTexSubImage2DARB(GL_TEXTURE_2D, 0, area.Left(), area.Top(), area.Width(),
-                                              area.Height(), source->gl.internalFormat, size, data);
+    const TUploadPlan plan = PlanUpload(image, area, path, cut);
+    const CRectangle& sent = plan.area;
+    if (path == TUploadPath::BLOCKS) {
+        const auto size = static_cast<GLsizei>(GetDataSize(image.GetFormat(), sent.Width(), sent.Height()));
+        const CPixelStore store(TPixelDirection::UNPACK, plan.rows);
+        ext::glCompressedTexSubImage2DARB(GL_TEXTURE_2D, 0, sent.Left(), sent.Top(), sent.Width(), sent.Height(),
+                                          source->gl.internalFormat, size, plan.data);
+    } else if (path == TUploadPath::REBUILD) {
+        std::vector<std::uint8_t> padded;
+        const void* data =
+            WithSlackForGlu(plan.data, image.GetFormat(), GetFormat(), sent.Width(), sent.Height(), padded);
+        GLint result = 0;
+        {
+            // GLU reads the unpack state for the image it is given.
+            const CPixelStore store(TPixelDirection::UNPACK, plan.rows);
+            result = gluBuild2DMipmaps(GL_TEXTURE_2D, static_cast<GLint>(GetGLFormat(GetFormat()).internalFormat),
+                                       sent.Width(), sent.Height(), source->gl.format, source->gl.type, data);
         }
-    } else if (HasMipmaps() && !HasAutoMipmaps()) {
-        // OpenGL does not regenerate the levels: GLU rebuilds the whole
-        // chain from the whole image, whatever part of it changed.
-        // GLU asks OpenGL for its version text first: without a current
-        // context there is none, and GLU would crash on it.
-        if (glGetString(GL_VERSION) != nullptr) {
-            const CRectangle whole(0, 0, GetWidth(), GetHeight());
-            std::vector<std::uint8_t> padded;
-            const void* data = withSlackForGlu(dataFor(image, whole, cut), image.GetFormat(), GetFormat(),
-                                               GetWidth(), GetHeight(), padded);
-            GLint result = 0;
-            {
-                // GLU reads the unpack state for the image it is given.
-                const CPixelStore store(TPixelDirection::UNPACK, {1, GetWidth(), 0, 0});
-                result = gluBuild2DMipmaps(GL_TEXTURE_2D, static_cast<GLint>(GetGLFormat(GetFormat()).internalFormat),
-                                           GetWidth(), GetHeight(), source->gl.format, source->gl.type, data);
-            }
-            // GLU's own copies of the levels could not be allocated: the
-            // host hears it as from any allocation of ours. GLU's other
-            // answers (a size or format it refuses) leave the texture as it
-            // was, as a refusal of OpenGL's would.
-            if (result == GLU_OUT_OF_MEMORY)
-                throw std::bad_alloc();
-        }
-    } else if (liesOn(image, area)) {
-        // Read in place from the whole image, a smaller rectangle too: no
-        // copy.
-        const CPixelStore store(TPixelDirection::UNPACK, {1, image.GetWidth(), area.Left(), area.Top()});
-        glTexSubImage2D(GL_TEXTURE_2D, 0, area.Left(), area.Top(), area.Width(), area.Height(), source->gl.format,
-                        source->gl.type, image.GetData());
+        // GLU's own copies of the levels could not be allocated: the host
+        // hears it as from any allocation of ours. GLU's other answers (a
+        // size or format it refuses) leave the texture as it was, as a
+        // refusal of OpenGL's would.
+        if (result == GLU_OUT_OF_MEMORY)
+            throw std::bad_alloc();
     } else {
-        // Past the image's end (the host gave a smaller image than the
-        // texture): the cut-out holds zeros there.
-        const void* data = dataFor(image, area, cut);
-        const CPixelStore store(TPixelDirection::UNPACK, {1, area.Width(), 0, 0});
-        glTexSubImage2D(GL_TEXTURE_2D, 0, area.Left(), area.Top(), area.Width(), area.Height(), source->gl.format,
-                        source->gl.type, data);
+        const CPixelStore store(TPixelDirection::UNPACK, plan.rows);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, sent.Left(), sent.Top(), sent.Width(), sent.Height(), source->gl.format,
+                        source->gl.type, plan.data);
     }
 }
 
@@ -233,7 +235,7 @@ ITextureBase* COGLRenderer::CreateTexture(const CVector2<int>& size, TPixelForma
 {
     // A format outside the table has no internal format to allocate: no
     // texture, and no OpenGL call.
-    const TPixelFormatInfo* info = FindRow(kPixelFormats, format);
+    const TPixelFormatRow* info = FindRow(kPixelFormats, format);
     if (info == nullptr)
         return nullptr;
     const int width = size.x;

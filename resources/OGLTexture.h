@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/Resources.h"
+#include "resources/GLName.h"
 #include "platform/GL.h"
 
 #include <cstdint>
@@ -28,18 +29,14 @@ public:
     void Update(const CRectangle& rect) override;
 
     // The OpenGL texture name; 0 means none.
-    GLuint GetGLName() const { return m_glName; }
-    // The name while the context that made it is the renderer's current one;
-    // 0 once that context is gone, when the number may name another
-    // context's texture: Update then sends nothing, and SetTexture and
-    // BindTexture take it as no texture.
-    GLuint GetLiveName() const;
+    GLuint GetGLName() const { return m_glName.GetGLName(); }
+    // The name with its context: once that context is gone the number may
+    // name another context's texture, and Update sends nothing, and
+    // SetTexture and BindTexture take it as no texture.
+    const CGLName& GetName() const { return m_glName; }
 
 private:
-    const GLuint m_glName;
-    // The context the texture lives in: once it is gone (Shutdown, a new
-    // CreateContext), the name may belong to another context's texture.
-    const std::uint32_t m_contextSerial;
+    const CGLName m_glName;
 };
 
 #pragma pack(pop)

@@ -5,13 +5,13 @@ namespace CorvaleNS {
 
 TGLFormat GetGLFormat(TPixelFormat format)
 {
-    const TPixelFormatInfo* info = FindRow(kPixelFormats, format);
+    const TPixelFormatRow* info = FindRow(kPixelFormats, format);
     return info ? info->gl : TGLFormat{0, 0, 0};
 }
 
 bool IsCompressedFormat(TPixelFormat format)
 {
-    const TPixelFormatInfo* info = FindRow(kPixelFormats, format);
+    const TPixelFormatRow* info = FindRow(kPixelFormats, format);
     return info != nullptr && info->unitEdge > 1;
 }
 
@@ -30,13 +30,12 @@ std::int32_t GetMipLevelCount(std::int32_t width, std::int32_t height)
 
 std::size_t GetDataSize(TPixelFormat format, std::int32_t width, std::int32_t height)
 {
-    const TPixelFormatInfo* info = FindRow(kPixelFormats, format);
+    const TPixelFormatRow* info = FindRow(kPixelFormats, format);
     if (info == nullptr || width <= 0 || height <= 0)
         return 0;
-    // In size_t: a side near INT_MAX must not wrap when rounded up to blocks.
-    const std::size_t edge = static_cast<std::size_t>(info->unitEdge);
-    const std::size_t columns = (static_cast<std::size_t>(width) + edge - 1) / edge;
-    const std::size_t rows = (static_cast<std::size_t>(height) + edge - 1) / edge;
+    // In 64 bits: a side near INT_MAX must not wrap when rounded up to blocks.
+    const auto columns = static_cast<std::size_t>(RoundUpToUnits(width, info->unitEdge) / info->unitEdge);
+    const auto rows = static_cast<std::size_t>(RoundUpToUnits(height, info->unitEdge) / info->unitEdge);
     return columns * rows * info->unitBytes;
 }
 

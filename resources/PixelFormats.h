@@ -2,7 +2,8 @@
 // data ({format, internal format, type}) and how many bytes one unit of it
 // takes, a unit being a pixel or, for S3TC, a 4x4 block. Texture creation
 // reads the internal format; Update reads format and type for the plain
-// formats, the internal format and the data size for the compressed ones.
+// formats, the internal format and the data size for the compressed ones,
+// and the texture's unit edge for the blocks a rectangle must cover.
 #pragma once
 
 #include "host/Types.h"
@@ -22,13 +23,13 @@ struct TGLFormat {
 };
 static_assert(sizeof(TGLFormat) == 12, "three 32-bit enumerants");
 
-struct TPixelFormatInfo {
+struct TPixelFormatRow {
     TGLFormat gl;
     std::uint32_t unitBytes;  // bytes per pixel, or per block
     std::int32_t unitEdge;    // 1: a unit is a pixel; 4: a 4x4 block
 };
 
-inline constexpr TPixelFormatInfo kPixelFormats[] = {
+inline constexpr TPixelFormatRow kPixelFormats[] = {
     {{GL_LUMINANCE, GL_LUMINANCE8, GL_UNSIGNED_BYTE}, 1, 1},                           // PXF_L8
     {{GL_LUMINANCE_ALPHA, GL_LUMINANCE8_ALPHA8, GL_UNSIGNED_BYTE}, 2, 1},              // PXF_A8L8
     {{GL_BGRA, GL_RGB5_A1, GL_UNSIGNED_SHORT_1_5_5_5_REV}, 2, 1},                      // PXF_A1R5G5B5
@@ -50,6 +51,13 @@ TGLFormat GetGLFormat(TPixelFormat format);
 
 // Whether the format's data are S3TC blocks.
 bool IsCompressedFormat(TPixelFormat format);
+
+// value rounded up to whole units of `edge` pixels (1 for pixels, 4 for
+// S3TC blocks): the one rounding of every block count and block edge.
+constexpr long long RoundUpToUnits(long long value, std::int32_t edge)
+{
+    return (value + edge - 1) / edge * edge;
+}
 
 // Halvings that bring both sides to 1, each side stopping at 1 on its own:
 // the whole part of log2 of the larger side. 0 when neither side exceeds 1.

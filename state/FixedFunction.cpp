@@ -10,7 +10,7 @@ namespace CorvaleNS {
 
 namespace {
 
-void setCapability(GLenum capability, bool enable)
+void SwitchCapability(GLenum capability, bool enable)
 {
     if (enable)
         glEnable(capability);
@@ -25,7 +25,7 @@ void setCapability(GLenum capability, bool enable)
 void COGLRenderer::EnableDepthTest(bool enable)
 {
     m_depthTest = IsTrue(enable);
-    setCapability(GL_DEPTH_TEST, m_depthTest);
+    SwitchCapability(GL_DEPTH_TEST, m_depthTest);
 }
 
 // The sense is inverted: read-only means depth writes off.
@@ -38,7 +38,7 @@ void COGLRenderer::SetDepthReadOnly(bool readOnly)
 void COGLRenderer::EnableCulling(bool enable)
 {
     m_culling = IsTrue(enable);
-    setCapability(GL_CULL_FACE, m_culling);
+    SwitchCapability(GL_CULL_FACE, m_culling);
 }
 
 // Smoothed lines are drawn a tenth of a pixel wide; switching smoothing off
@@ -68,7 +68,7 @@ void COGLRenderer::SetPointSize(float size)
 
 void COGLRenderer::EnableStencilTest(bool enable)
 {
-    setCapability(GL_STENCIL_TEST, IsTrue(enable));
+    SwitchCapability(GL_STENCIL_TEST, IsTrue(enable));
 }
 
 // Light 0 only, and only while lighting is on: values given while it is off
@@ -116,7 +116,7 @@ void COGLRenderer::EnableSmoothShading(bool smooth)
 // The colour cache: a colour already issued under the same lighting state
 // costs no call. Under lighting the colour is the material (ambient and
 // diffuse), otherwise the current vertex colour. Where OpenGL holds the
-// cached colour is m_colorLit's to say (TColorLit, plugin/Beliefs.h, with
+// cached colour is m_colorLit's to say (TColorLit, plugin/OGLRenderer.h, with
 // the rule and each change: SetColor's own, a new context or none,
 // SetDeclaration's white, a draw with the colour array).
 void COGLRenderer::SetColor(CColor color)
@@ -151,18 +151,20 @@ void COGLRenderer::SetLineStipple(bool enable, int factor, std::uint16_t pattern
 
 void COGLRenderer::SetFillMode(TFillMode mode)
 {
-    const state::TFillRow* row = FindRow(state::kFillModes, mode);
-    if (row == nullptr)
-        return;
-    switch (row->action) {
-    case state::FillAction::PolygonMode:
-        glPolygonMode(GL_FRONT_AND_BACK, row->polygonMode);
+    switch (mode) {
+    case FILL_SOLID:
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         break;
-    case state::FillAction::Offset:
+    case FILL_OFFSET:
+        // The polygon mode stays.
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.0f, -1.0f);
         break;
-    case state::FillAction::None:
+    case FILL_WIREFRAME:
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        break;
+    default:
+        // The unnamed 2 and any value outside the enumeration: no effect.
         break;
     }
 }
@@ -220,18 +222,17 @@ void COGLRenderer::SetBlendFunc(TBlendFactor source, TBlendFactor destination)
 }
 
 // Depth writes in the plain sense here (true writes), unlike SetDepthReadOnly.
-// A state outside the table changes nothing.
+// A state outside the enumeration changes nothing.
 void COGLRenderer::SetRenderState(TRenderState state, bool value)
 {
-    const state::TRenderStateRow* row = FindRow(state::kRenderStates, state);
-    if (row == nullptr)
-        return;
-    switch (row->action) {
-    case state::RenderStateAction::DepthMask:
+    switch (state) {
+    case RS_DEPTH_WRITE:
         glDepthMask(IsTrue(value) ? GL_TRUE : GL_FALSE);
         break;
-    case state::RenderStateAction::Capability:
-        setCapability(row->capability, IsTrue(value));
+    case RS_BLEND:
+        SwitchCapability(GL_BLEND, IsTrue(value));
+        break;
+    default:
         break;
     }
 }

@@ -22,9 +22,9 @@ constexpr std::int32_t MatrixTextureUnit(TMatrixKind kind)
 // afterwards). A kind outside the table selects nothing and yields null, so
 // the operation does nothing; without the multitexture entry point no unit
 // is selected and the active unit's matrix is used.
-const state::TMatrixRow* select(TMatrixKind kind)
+const state::TMatrixModeRow* SelectKind(TMatrixKind kind)
 {
-    const state::TMatrixRow* row = FindRow(state::kMatrixModes, kind);
+    const state::TMatrixModeRow* row = FindRow(state::kMatrixModes, kind);
     if (row == nullptr)
         return nullptr;
     const std::int32_t unit = MatrixTextureUnit(kind);
@@ -34,9 +34,9 @@ const state::TMatrixRow* select(TMatrixKind kind)
 }
 
 // Selection, then the kind's matrix mode.
-const state::TMatrixRow* selectMode(TMatrixKind kind)
+const state::TMatrixModeRow* SelectKindMode(TMatrixKind kind)
 {
-    const state::TMatrixRow* row = select(kind);
+    const state::TMatrixModeRow* row = SelectKind(kind);
     if (row != nullptr)
         glMatrixMode(row->mode);
     return row;
@@ -48,13 +48,13 @@ const state::TMatrixRow* selectMode(TMatrixKind kind)
 // itself, which leaves the stack as it was.
 void COGLRenderer::PushMatrix(TMatrixKind kind)
 {
-    if (selectMode(kind))
+    if (SelectKindMode(kind))
         glPushMatrix();
 }
 
 void COGLRenderer::PopMatrix(TMatrixKind kind)
 {
-    if (selectMode(kind))
+    if (SelectKindMode(kind))
         glPopMatrix();
 }
 
@@ -63,14 +63,14 @@ void COGLRenderer::PopMatrix(TMatrixKind kind)
 // read or write through the pointer (glGetDoublev into null crashes).
 void COGLRenderer::LoadMatrix(TMatrixKind kind, const double* matrix)
 {
-    if (matrix != nullptr && selectMode(kind))
+    if (matrix != nullptr && SelectKindMode(kind))
         glLoadMatrixd(matrix);
 }
 
 // OpenGL multiplies the current matrix on the right by the given one.
 void COGLRenderer::MultMatrix(TMatrixKind kind, const double* matrix)
 {
-    if (matrix != nullptr && selectMode(kind))
+    if (matrix != nullptr && SelectKindMode(kind))
         glMultMatrixd(matrix);
 }
 
@@ -79,7 +79,7 @@ void COGLRenderer::GetMatrix(TMatrixKind kind, double* matrix)
 {
     if (matrix == nullptr)
         return;
-    if (const state::TMatrixRow* row = select(kind))
+    if (const state::TMatrixModeRow* row = SelectKind(kind))
         glGetDoublev(row->query, matrix);
 }
 

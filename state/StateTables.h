@@ -1,7 +1,8 @@
 // The engine's render-state enumerations and the OpenGL values they stand
-// for: one dense table per enumeration, its length tied to the enumeration,
-// each read through FindRow (resources/TableLookup.h). A value outside its
-// table finds no row, and the operation that asked does nothing.
+// for: one dense table per enumeration whose values map to values, its
+// length tied to the enumeration, each read through FindRow
+// (resources/TableLookup.h). A value outside its table finds no row, and the
+// operation that asked does nothing.
 #pragma once
 
 #include "host/Types.h"
@@ -29,44 +30,17 @@ inline constexpr GLenum kBlendFactors[] = {
 };
 static_assert(std::size(kBlendFactors) == BF_ZERO + 1, "one blend factor per TBlendFactor");
 
-// TRenderState -> what it switches: depth writes (glDepthMask, no
-// capability) or a capability.
-enum class RenderStateAction : std::uint8_t { DepthMask, Capability };
-
-struct TRenderStateRow {
-    RenderStateAction action;
-    GLenum capability;  // for RenderStateAction::Capability
-};
-
-inline constexpr TRenderStateRow kRenderStates[] = {
-    {RenderStateAction::DepthMask, GL_NONE},   // RS_DEPTH_WRITE
-    {RenderStateAction::Capability, GL_BLEND},  // RS_BLEND
-};
-static_assert(std::size(kRenderStates) == RS_BLEND + 1, "one row per TRenderState");
-
-// What a TFillMode does: set the polygon mode, add the fixed offset, or nothing.
-enum class FillAction : std::uint8_t { None, PolygonMode, Offset };
-
-struct TFillRow {
-    FillAction action;
-    GLenum polygonMode;  // for FillAction::PolygonMode
-};
-
-inline constexpr TFillRow kFillModes[] = {
-    {FillAction::PolygonMode, GL_FILL},  // FILL_SOLID
-    {FillAction::Offset, GL_NONE},       // FILL_OFFSET: the polygon mode stays
-    {FillAction::None, GL_NONE},         // 2: unnamed, no effect
-    {FillAction::PolygonMode, GL_LINE},  // FILL_WIREFRAME
-};
-static_assert(std::size(kFillModes) == FILL_WIREFRAME + 1, "one row per TFillMode value");
+// TRenderState and TFillMode choose an action, not a value: SetRenderState
+// and SetFillMode switch on them directly, and a value outside the
+// enumeration falls to the switch's default, which does nothing.
 
 // TMatrixKind -> the stack glMatrixMode selects and the name GetMatrix reads.
-struct TMatrixRow {
+struct TMatrixModeRow {
     GLenum mode;
     GLenum query;
 };
 
-inline constexpr TMatrixRow kMatrixModes[] = {
+inline constexpr TMatrixModeRow kMatrixModes[] = {
     {GL_MODELVIEW, GL_MODELVIEW_MATRIX},    // MATRIX_MODELVIEW
     {GL_PROJECTION, GL_PROJECTION_MATRIX},  // MATRIX_PROJECTION
     {GL_TEXTURE, GL_TEXTURE_MATRIX},        // MATRIX_TEXTURE0

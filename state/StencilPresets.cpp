@@ -11,7 +11,7 @@ namespace {
 
 // Where the depth test passes, the stencil value is incremented; the volume's
 // front faces are drawn (back faces culled).
-void volumeIncrement()
+void IncrementVolumeStencil()
 {
     glDepthMask(GL_FALSE);
     glEnable(GL_STENCIL_TEST);
@@ -22,13 +22,13 @@ void volumeIncrement()
 
 // The second half of the pair: decrement where the depth test passes, the
 // volume's back faces drawn. Everything else stays as the increment left it.
-void volumeDecrement()
+void DecrementVolumeStencil()
 {
     glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
     glCullFace(GL_FRONT);
 }
 
-void colourMask(GLboolean on)
+void ColourMask(GLboolean on)
 {
     glColorMask(on, on, on, on);
 }
@@ -45,7 +45,7 @@ void COGLRenderer::ClearStencil()
 // and depth writes off.
 void COGLRenderer::BeginStencilMask()
 {
-    colourMask(GL_FALSE);
+    ColourMask(GL_FALSE);
     glDepthMask(GL_FALSE);
     glStencilFunc(GL_ALWAYS, 1, 1);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
@@ -55,7 +55,7 @@ void COGLRenderer::BeginStencilMask()
 void COGLRenderer::ApplyStencilMask()
 {
     glDepthMask(GL_TRUE);
-    colourMask(GL_TRUE);
+    ColourMask(GL_TRUE);
     glStencilFunc(GL_NOTEQUAL, 1, 1);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 }
@@ -64,18 +64,18 @@ void COGLRenderer::BackVolumeDepth()
 {
     glDepthFunc(GL_LESS);
     this->EnableDepthTest(true);
-    colourMask(GL_FALSE);
+    ColourMask(GL_FALSE);
     glCullFace(GL_FRONT);
 }
 
 void COGLRenderer::BackVolumeIncrement()
 {
-    volumeIncrement();
+    IncrementVolumeStencil();
 }
 
 void COGLRenderer::BackVolumeDecrement()
 {
-    volumeDecrement();
+    DecrementVolumeStencil();
 }
 
 // Colour where the lowest stencil bit is 1 (inside a volume), every fragment
@@ -83,7 +83,7 @@ void COGLRenderer::BackVolumeDecrement()
 void COGLRenderer::BackVolumeResolve()
 {
     glDepthMask(GL_TRUE);
-    colourMask(GL_TRUE);
+    ColourMask(GL_TRUE);
     glStencilFunc(GL_NOTEQUAL, 0, 1);
     this->EnableDepthTest(false);
     glCullFace(GL_FRONT);
@@ -92,7 +92,7 @@ void COGLRenderer::BackVolumeResolve()
 // Depth only, every fragment passing; the depth mask stays as it was.
 void COGLRenderer::DepthOverwrite()
 {
-    colourMask(GL_FALSE);
+    ColourMask(GL_FALSE);
     this->EnableDepthTest(true);
     glDisable(GL_STENCIL_TEST);
     glDepthFunc(GL_ALWAYS);
@@ -102,25 +102,25 @@ void COGLRenderer::FrontVolumeDepth()
 {
     glDepthFunc(GL_LESS);
     this->EnableDepthTest(true);
-    colourMask(GL_FALSE);
+    ColourMask(GL_FALSE);
     glCullFace(GL_BACK);
 }
 
 void COGLRenderer::FrontVolumeIncrement()
 {
-    volumeIncrement();
+    IncrementVolumeStencil();
 }
 
 void COGLRenderer::FrontVolumeDecrement()
 {
-    volumeDecrement();
+    DecrementVolumeStencil();
 }
 
 // Colour where the lowest stencil bit is 0 (outside every volume).
 void COGLRenderer::FrontVolumeResolve()
 {
     glDepthMask(GL_TRUE);
-    colourMask(GL_TRUE);
+    ColourMask(GL_TRUE);
     glStencilFunc(GL_EQUAL, 0, 1);
     this->EnableDepthTest(false);
     glCullFace(GL_BACK);

@@ -3,9 +3,8 @@
 #include "plugin/OGLRenderer.h"
 #include "platform/GL.h"
 #include "resources/OGLTexture.h"
+#include "resources/OwnObject.h"
 #include "state/StateTables.h"
-
-#include <typeinfo>
 
 namespace CorvaleNS {
 
@@ -13,18 +12,15 @@ namespace {
 
 // The name of a texture of this plug-in while its context lives; 0 for null,
 // for a texture whose context is gone (its number may name another context's
-// texture) and for an object that is not exactly a COGLTexture: a host may
-// derive its own class from ITextureBase, and a cast to ours would read past
-// its object and bind whatever number lies there.
+// texture) and for an object that is not exactly a COGLTexture.
 GLuint LiveTextureName(ITextureBase* texture)
 {
-    if (texture == nullptr || typeid(*texture) != typeid(COGLTexture))
-        return 0;
-    return static_cast<const COGLTexture*>(texture)->GetLiveName();
+    const COGLTexture* ours = AsOwnObject<const COGLTexture>(texture);
+    return ours != nullptr ? ours->GetName().GetLiveName() : 0;
 }
 
 // Steps shared by SetTexture and BindTexture, on the active unit.
-void bindOnActiveUnit(ITextureBase* texture)
+void BindOnActiveUnit(ITextureBase* texture)
 {
     const GLuint name = LiveTextureName(texture);
     if (name != 0) {
@@ -41,13 +37,13 @@ void bindOnActiveUnit(ITextureBase* texture)
 void COGLRenderer::SetTexture(int stage, ITextureBase* texture)
 {
     ext::ActiveTexture(static_cast<GLenum>(stage));
-    bindOnActiveUnit(texture);
+    BindOnActiveUnit(texture);
 }
 
 void COGLRenderer::BindTexture(int, ITextureBase* texture)
 {
     // The stage argument is not used: the texture goes to the active unit.
-    bindOnActiveUnit(texture);
+    BindOnActiveUnit(texture);
 }
 
 void COGLRenderer::SetTextureCombine(int stage, TCombineOp op, TCombineArg input0, TCombineArg input1,

@@ -153,7 +153,7 @@ TEST_F(ContextCreation, NoDeviceContextReadsAsNoText)
 #if !defined(_WIN32)
 // MESA_GL_VERSION_OVERRIDE must be set before the driver starts, so the check
 // runs in a child process of this program (through a POSIX shell).
-TEST(VersionText, DriverBelowOnePointFiveFailsOnlyModeOne)
+TEST(ContextVersion, DriverBelowOnePointFiveFailsOnlyModeOne)
 {
     if (std::getenv("VELK_VERSION_CHILD")) {
         CPlugin plugin(VELK_PLUGIN_PATH);
@@ -170,7 +170,7 @@ TEST(VersionText, DriverBelowOnePointFiveFailsOnlyModeOne)
     char self[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
     const std::string command = std::string("VELK_VERSION_CHILD=1 MESA_GL_VERSION_OVERRIDE=1.4 '") + self +
-                                "' --gtest_filter=VersionText.DriverBelowOnePointFiveFailsOnlyModeOne > /dev/null 2>&1";
+                                "' --gtest_filter=ContextVersion.DriverBelowOnePointFiveFailsOnlyModeOne > /dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
 }
 #endif

@@ -1,5 +1,5 @@
-// The host library: colours, rectangles, images, the renderer handover and
-// the BMP headers.
+// The host library: colours, rectangles, images, the renderer handover, the
+// BMP headers and the plug-in loader CPlugin.
 #include "host/Corvale.h"
 #include "plugin/OGLRenderer.h"
 
@@ -304,7 +304,50 @@ bool libraryLoaded(const char* path)
 #endif
 }
 
+// A shared library of ours without the two exports, by its full path: the
+// platform library on Linux; on Windows, where the platform code is linked
+// into each program, the host library.
+std::string LibraryWithoutTheExports()
+{
+#if defined(_WIN32)
+    const HMODULE module = GetModuleHandleA("Corvale.dll");
+    char path[MAX_PATH] = {};
+    const DWORD length = module ? GetModuleFileNameA(module, path, MAX_PATH) : 0;
+    return std::string(path, length < MAX_PATH ? length : 0);
+#else
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&CreateOffscreenWindow), &info) == 0 || info.dli_fname == nullptr)
+        return std::string();
+    return info.dli_fname;
+#endif
+}
+
 } // namespace
+
+TEST(HostPlugin, MissingLibraryNamesThePath)
+{
+    try {
+        CPlugin plugin("/nonexistent/libNoSuchRenderer.so");
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("/nonexistent/libNoSuchRenderer.so"), std::string::npos) << e.what();
+    }
+}
+
+TEST(HostPlugin, MissingExportNamesIt)
+{
+    const std::string library = LibraryWithoutTheExports();
+    ASSERT_FALSE(library.empty());
+    try {
+        CPlugin plugin(library);
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find(library), std::string::npos) << what;
+        EXPECT_NE(what.find("LoadPlugin"), std::string::npos) << what;
+    }
+    EXPECT_EQ(IRenderer::Get(), nullptr);
+}
 
 TEST(HostPlugin, LoadPluginThatThrowsLeavesTheLibraryClosed)
 {

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <set>
-#include <stdexcept>
 #include <string>
 
 using namespace CorvaleNS;
@@ -113,32 +112,6 @@ TEST(PluginSingleton, MembersAfterConstruction)
     EXPECT_FALSE(COGLRendererProbe::ContextCreated(r));
     EXPECT_EQ(COGLRendererProbe::CapabilityCount(r), 0u);
     library.call("UnloadPlugin");
-}
-
-TEST(HostPlugin, MissingLibraryNamesThePath)
-{
-    try {
-        CPlugin plugin("/nonexistent/libNoSuchRenderer.so");
-        FAIL() << "no exception";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("/nonexistent/libNoSuchRenderer.so"), std::string::npos) << e.what();
-    }
-}
-
-TEST(HostPlugin, MissingExportNamesIt)
-{
-    // The platform library is a shared library without the two exports.
-    Dl_info info{};
-    ASSERT_NE(dladdr(reinterpret_cast<void*>(&CreateOffscreenWindow), &info), 0);
-    try {
-        CPlugin plugin(info.dli_fname);
-        FAIL() << "no exception";
-    } catch (const std::runtime_error& e) {
-        const std::string what = e.what();
-        EXPECT_NE(what.find(info.dli_fname), std::string::npos) << what;
-        EXPECT_NE(what.find("LoadPlugin"), std::string::npos) << what;
-    }
-    EXPECT_EQ(IRenderer::Get(), nullptr);
 }
 
 // In the Itanium C++ ABI a pointer to a virtual member function holds

@@ -108,16 +108,18 @@ void PrintTo(const PresetSequence& preset, std::ostream* os)
     *os << preset.op;
 }
 
-class PresetCalls : public ::testing::TestWithParam<PresetSequence> {};
+// The presets' cases, one per preset, in this program's suite (their full
+// names read Presets/StateCalls.ExactSequence/<preset>).
+class StateCalls : public ::testing::TestWithParam<PresetSequence> {};
 
 } // namespace
 
-TEST_P(PresetCalls, ExactSequence)
+TEST_P(StateCalls, ExactSequence)
 {
     EXPECT_EQ(TraceScenario(std::string("preset_") + GetParam().op), GetParam().calls);
 }
 
-INSTANTIATE_TEST_SUITE_P(Presets, PresetCalls, ::testing::ValuesIn(kPresets),
+INSTANTIATE_TEST_SUITE_P(Presets, StateCalls, ::testing::ValuesIn(kPresets),
                          [](const ::testing::TestParamInfo<PresetSequence>& info) { return std::string(info.param.op); });
 
 TEST(StateCalls, FrontAndBackVolumePassesIssueTheSameCalls)

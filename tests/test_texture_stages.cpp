@@ -329,8 +329,9 @@ TEST_F(TextureStages, QuadsDrawnThroughTheCombiners)
         SCOPED_TRACE(c.name);
         for (int u = 0; u < kUnits; ++u)
             R().SetTexture(u, nullptr);
-        // All textures first: creating or updating one leaves the active
-        // unit with nothing bound, which would empty the stage set before.
+        // All textures first, then the stages. (Creating a texture gives the
+        // active unit back the texture it found bound, so the order is not
+        // what keeps a stage's texture: the stages are simply set in one run.)
         std::vector<Texture> textures;
         for (const StageSetup& s : c.stages)
             textures.push_back(Solid(s.texture));

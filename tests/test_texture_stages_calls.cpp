@@ -9,14 +9,7 @@
 using velk_test::TraceScenario;
 using Calls = std::vector<std::string>;
 
-namespace {
-
-// The call-trace programs are built on Linux only, where traces are recorded.
-using StageCalls = testing::Test;
-
-} // namespace
-
-TEST_F(StageCalls, SetTextureSelectsItsUnitAndBindTextureDoesNot)
+TEST(TextureStagesCalls, SetTextureSelectsItsUnitAndBindTextureDoesNot)
 {
     EXPECT_EQ(TraceScenario("texture_stage_binding"),
               (Calls{"glActiveTextureARB(GL_TEXTURE2)", "glEnable(GL_TEXTURE_2D)", "glBindTexture(GL_TEXTURE_2D, 1)",
@@ -24,7 +17,7 @@ TEST_F(StageCalls, SetTextureSelectsItsUnitAndBindTextureDoesNot)
                      "glEnable(GL_TEXTURE_2D)", "glBindTexture(GL_TEXTURE_2D, 1)"}));
 }
 
-TEST_F(StageCalls, CombineSelectsThenEnablesThenProgramsOneHalf)
+TEST(TextureStagesCalls, CombineSelectsThenEnablesThenProgramsOneHalf)
 {
     EXPECT_EQ(TraceScenario("texture_stage_combine"),
               (Calls{"glActiveTextureARB(GL_TEXTURE1)",
@@ -56,7 +49,7 @@ TEST_F(StageCalls, CombineSelectsThenEnablesThenProgramsOneHalf)
                      "glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, {0, 0, 1, 1})"}));
 }
 
-TEST_F(StageCalls, CombineValuesOutsideTheTablesMakeNoCall)
+TEST(TextureStagesCalls, CombineValuesOutsideTheTablesMakeNoCall)
 {
     EXPECT_EQ(TraceScenario("texture_stage_combine_outside"), Calls{});
 }

@@ -1,5 +1,7 @@
-// The version-text test of CreateContext's mode 1, without a driver: the
-// parser alone, on made-up texts.
+// The version text CreateContext's mode 1 tests, without a driver: the
+// parser alone, on made-up texts. (CreateContext on a driver below 1.5 is
+// tested in test_context.cpp, the parser under refused allocations in
+// test_version_alloc.cpp, whose allocator would serve this program too.)
 #include "context/Version.h"
 
 #include <gtest/gtest.h>

@@ -34,7 +34,7 @@ bool OnSweepThread()
 // A failed allocation never becomes an answer: each allocation the parser
 // makes is refused in turn, and each refusal must reach the caller as
 // std::bad_alloc (a stream would swallow it and answer "below 1.5").
-TEST(VersionText, NoRefusedAllocationBecomesAnAnswer)
+TEST(VersionAllocation, NoRefusedAllocationBecomesAnAnswer)
 {
     g_sweepThread = ThisThread();
     velk_test::g_countsAllocation = &OnSweepThread;

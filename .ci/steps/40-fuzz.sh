@@ -18,7 +18,9 @@ source .ci/packages.sh
 velk_install_missing clang-14 libclang-rt-14-dev
 
 cmake --preset fuzz
-cmake --build --preset fuzz -j "$JOBS" --target velk_fuzz
+# Everything the preset builds, not only the fuzz programs: the whole build
+# must link.
+cmake --build --preset fuzz -j "$JOBS"
 
 seconds=${VELK_FUZZ_SECONDS:-60}
 program_seconds=${VELK_FUZZ_PROGRAM_SECONDS:-120}

@@ -4,6 +4,7 @@
 // so a stale or foreign handle is answered with a failure, as on Windows,
 // instead of being dereferenced.
 #include "platform/Win32.h"
+#include "platform/linux/ContextReset.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -49,6 +51,23 @@ struct Context {
     int format = 0;                     // the pixel format it was made for
     std::thread::id thread;             // the thread it is current on, if any
     HDC dc = nullptr;                   // ... with this device context
+    bool bound = false;                 // made current at least once
+    bool fit = false;                   // from the pool: fitted to its surface when next made current
+    bool once = false;                  // made new on the pool's turn: destroyed when deleted
+    unsigned lives = 0;                 // times the pool has handed it back
+    velk_platform::InitialValues initial;  // what its first binding chose
+    velk_platform::ResetMarks marks;    // what its earlier resets deleted
+};
+
+// A context wglDeleteContext kept for the pool.
+struct KeptContext {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+    int format = 0;
+    bool bound = false;
+    unsigned lives = 0;
+    velk_platform::InitialValues initial;
+    velk_platform::ResetMarks marks;
 };
 
 // A ChoosePixelFormat answer kept: the answer depends only on the display's
@@ -75,6 +94,11 @@ struct State {
     std::vector<ChosenFormat> answers;  // ChoosePixelFormat's, the latest last
     PixelFormatRecord chosen{};         // the last ChoosePixelFormat call
     PixelFormatRecord set{};            // the last SetPixelFormat call
+    unsigned poolFreshEvery = 0;        // 0: no pool
+    unsigned poolCreates = 0;           // wglCreateContext calls since the pool was turned on
+    std::vector<KeptContext> pool;
+    std::map<int, EGLSurface> scratch;  // the pool's 1x1 pbuffers, per pixel format
+    ContextPoolRecord poolRecord{};
 };
 
 State& state()
@@ -321,6 +345,91 @@ void releaseCurrent(State& s)
         eglMakeCurrent(current, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
+// A kept context of the display and pixel format under a new handle, to be
+// fitted to its surface when it is made current; null when the pool has
+// none or is off. `fresh` says whether this call is the one in freshEvery
+// that makes a new context.
+HGLRC takeFromPool(State& s, EGLDisplay display, int format, bool& fresh)
+{
+    fresh = false;
+    if (s.poolFreshEvery == 0)
+        return nullptr;
+    if (++s.poolCreates % s.poolFreshEvery == 0) {
+        fresh = true;
+        return nullptr;
+    }
+    for (auto kept = s.pool.rbegin(); kept != s.pool.rend(); ++kept) {
+        if (kept->display != display || kept->format != format)
+            continue;
+        // Long-lived contexts have made the driver crash in a draw, after
+        // twenty thousand programs and more on one (never within a
+        // thousand): after kLives lives a kept context makes way for a new
+        // one. Not much sooner: a new context compiles every shader variant
+        // again, seconds of work.
+        constexpr unsigned kLives = 1000;
+        if (kept->lives >= kLives) {
+            eglDestroyContext(kept->display, kept->context);
+            s.pool.erase(std::next(kept).base());
+            return nullptr;
+        }
+        HGLRC handle = newHandle<HGLRC>(s);
+        Context& c = s.contexts[handle];
+        c.display = kept->display;
+        c.context = kept->context;
+        c.format = kept->format;
+        c.bound = kept->bound;
+        c.fit = kept->bound;  // one never made current is as new already
+        c.initial = kept->initial;
+        c.marks = kept->marks;
+        c.lives = kept->lives + 1;
+        s.pool.erase(std::next(kept).base());
+        ++s.poolRecord.recycled;
+        return handle;
+    }
+    return nullptr;
+}
+
+// A 1x1 pbuffer of the display and pixel format, made once, on which a
+// context not current anywhere is cleaned (its last draw needs a surface);
+// none for the screen display, whose formats are for windows.
+EGLSurface scratchSurface(State& s, EGLDisplay display, int format)
+{
+    if (display != s.surfaceless)
+        return EGL_NO_SURFACE;
+    auto found = s.scratch.find(format);
+    if (found != s.scratch.end())
+        return found->second;
+    EGLConfig config = configOf(s, display, format);
+    const EGLint attributes[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+    const EGLSurface surface = config ? eglCreatePbufferSurface(display, config, attributes) : EGL_NO_SURFACE;
+    s.scratch[format] = surface;
+    return surface;
+}
+
+// The first half of the pool's reset, run on a context being deleted: true
+// when it is clean and may be kept. A context not current here is made
+// current on the scratch surface (it is current on no other thread), and the
+// thread's own current context is given back after.
+bool cleanForPool(State& s, Context& record)
+{
+    const EGLContext previous = eglGetCurrentContext();
+    const bool borrowed = previous != record.context;
+    const EGLDisplay previousDisplay = eglGetCurrentDisplay();
+    const EGLSurface previousDraw = eglGetCurrentSurface(EGL_DRAW);
+    const EGLSurface previousRead = eglGetCurrentSurface(EGL_READ);
+    const EGLSurface scratch = borrowed ? scratchSurface(s, record.display, record.format) : EGL_NO_SURFACE;
+    if (borrowed && !eglMakeCurrent(record.display, scratch, scratch, record.context))
+        return false;
+    const bool clean = velk_platform::CleanForReuse(record.marks, record.initial);
+    if (borrowed) {
+        if (previous != EGL_NO_CONTEXT)
+            eglMakeCurrent(previousDisplay, previousDraw, previousRead, previous);
+        else
+            eglMakeCurrent(record.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
+    return clean;
+}
+
 // The closest of the device context's formats, 0 when none fits.
 int choosePixelFormat(State& s, HDC dc, const PIXELFORMATDESCRIPTOR* pfd)
 {
@@ -559,12 +668,23 @@ VELK_PLATFORM_API HGLRC wglCreateContext(HDC dc)
     EGLConfig config = configOf(s, record->display, format);
     if (config == nullptr)
         return nullptr;
+    bool fresh = false;
+    if (HGLRC recycled = takeFromPool(s, record->display, format, fresh))
+        return recycled;
     eglBindAPI(EGL_OPENGL_API);
     EGLContext context = eglCreateContext(record->display, config, EGL_NO_CONTEXT, nullptr);
     if (context == EGL_NO_CONTEXT)
         return nullptr;
     HGLRC handle = newHandle<HGLRC>(s);
-    s.contexts[handle] = Context{record->display, context, format, std::thread::id(), nullptr};
+    Context& made = s.contexts[handle];
+    made.display = record->display;
+    made.context = context;
+    made.format = format;
+    // A context made new on its turn is used once: kept, it would take the
+    // place of one whose driver caches (compiled shaders) are warm.
+    made.once = fresh;
+    if (s.poolFreshEvery != 0)
+        ++s.poolRecord.made;
     return handle;
 }
 
@@ -603,6 +723,18 @@ VELK_PLATFORM_API BOOL wglMakeCurrent(HDC dc, HGLRC context)
     }
     c->thread = std::this_thread::get_id();
     c->dc = dc;
+    // What the driver chose at the first binding is read then (a handful
+    // of queries, once per context), so that the pool, turned on later even,
+    // can give it back.
+    if (!c->bound) {
+        c->bound = true;
+        c->initial = velk_platform::CaptureInitialValues();
+    }
+    if (c->fit) {
+        const Window& w = s.windows[d->window];
+        velk_platform::FitToSurface(c->initial, w.width, w.height);
+        c->fit = false;
+    }
     return TRUE;
 }
 
@@ -617,9 +749,29 @@ VELK_PLATFORM_API BOOL wglDeleteContext(HGLRC context)
     // current on this thread is made not current first.
     if (record->thread != std::thread::id() && record->thread != std::this_thread::get_id())
         return FALSE;
+    // The pool keeps it when it can be made as new; it is cleaned while it
+    // is still current.
+    bool keep = s.poolFreshEvery != 0 && !record->once;
+    if (keep && record->bound && !cleanForPool(s, *record)) {
+        keep = false;
+        ++s.poolRecord.refused;
+    }
     if (record->thread == std::this_thread::get_id())
         releaseCurrent(s);
-    eglDestroyContext(record->display, record->context);
+    if (keep) {
+        // A handful at most: a host deletes a context before it makes the
+        // next, or holds a few side by side.
+        constexpr std::size_t kPoolSize = 8;
+        if (s.pool.size() == kPoolSize) {
+            eglDestroyContext(s.pool.front().display, s.pool.front().context);
+            s.pool.erase(s.pool.begin());
+        }
+        s.pool.push_back(KeptContext{record->display, record->context, record->format, record->bound,
+                                     record->lives, record->initial, record->marks});
+        ++s.poolRecord.kept;
+    } else {
+        eglDestroyContext(record->display, record->context);
+    }
     s.contexts.erase(context);
     return TRUE;
 }
@@ -689,6 +841,34 @@ VELK_PLATFORM_API void SetProcAddressHook(ProcAddressHook hook)
     CLockedState locked;
     State& s = *locked;
     s.procHook = hook;
+}
+
+VELK_PLATFORM_API void SetContextPool(unsigned freshEvery)
+{
+    CLockedState locked;
+    State& s = *locked;
+    if (freshEvery == 0) {
+        for (const KeptContext& kept : s.pool)
+            eglDestroyContext(kept.display, kept.context);
+        s.pool.clear();
+        for (const auto& entry : s.scratch)
+            if (entry.second != EGL_NO_SURFACE)
+                eglDestroySurface(s.surfaceless, entry.second);
+        s.scratch.clear();
+        s.poolRecord = ContextPoolRecord{};
+    } else if (s.poolFreshEvery == 0) {
+        s.poolRecord = ContextPoolRecord{};
+    }
+    s.poolFreshEvery = freshEvery;
+    s.poolCreates = 0;
+}
+
+VELK_PLATFORM_API ContextPoolRecord GetContextPoolRecord(void)
+{
+    CLockedState locked;
+    ContextPoolRecord record = locked->poolRecord;
+    record.waiting = static_cast<unsigned>(locked->pool.size());
+    return record;
 }
 
 VELK_PLATFORM_API PixelFormatRecord GetPixelFormatRecord(int call)

@@ -236,6 +236,14 @@ PixelFormatRecord GetPixelFormatRecord(int call)
     return PixelFormatRecord{};
 }
 
+// No pool on Windows: the system's contexts are made and deleted as asked.
+void SetContextPool(unsigned) {}
+
+ContextPoolRecord GetContextPoolRecord(void)
+{
+    return ContextPoolRecord{};
+}
+
 std::size_t Cp1252ToUtf8(const char* text, char* out, std::size_t size)
 {
     const char* source = text ? text : "";

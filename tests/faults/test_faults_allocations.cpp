@@ -17,7 +17,6 @@
 // driver offers few extensions (mipmaps through GLU, and a second context
 // that must allocate to take the longer extension text).
 #include "faults/ChildProcess.h"
-#include "faults/Mends.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +30,6 @@
 namespace {
 
 using velk_faults::TChildResult;
-using velk_faults::TMend;
 
 struct TVariant {
     const char* name;
@@ -48,32 +46,28 @@ void PrintTo(const TVariant& variant, std::ostream* os)
 struct TGroup {
     const char* name;
     std::vector<std::string> operations;  // the part of a step's name before ':'
-    std::vector<TMend> needs;
 };
 
 const std::vector<TGroup>& Groups()
 {
     static const std::vector<TGroup> groups = {
-        {"PluginLoading", {"LoadPlugin", "UnloadPlugin"}, {}},
-        {"Initialize", {"Initialize"}, {velk_faults::kVersionWithoutStream}},
+        {"PluginLoading", {"LoadPlugin", "UnloadPlugin"}},
+        {"Initialize", {"Initialize"}},
         {"SecondContext",
-         {"CreateContext", "DetectCapabilities"},
-         {velk_faults::kCreateContextAllOrNothing, velk_faults::kVersionWithoutStream}},
-        {"Textures", {"CreateTexture", "Update"}, {}},
-        {"Buffers", {"CreateVertexBuffer", "CreateIndexBuffer", "Lock"}, {}},
-        {"Declarations", {"CreateDeclaration"}, {}},
+         {"CreateContext", "DetectCapabilities"}},
+        {"Textures", {"CreateTexture", "Update"}},
+        {"Buffers", {"CreateVertexBuffer", "CreateIndexBuffer", "Lock"}},
+        {"Declarations", {"CreateDeclaration"}},
         {"Draws",
          {"SetDeclaration", "SetVertexBuffer", "SetIndexBuffer", "SetTexture", "DrawIndexedPrimitives",
           "DrawPrimitives", "DrawPositions", "DrawPositionsTexCoords", "DrawIndexedPositions",
           "DrawPositionsNormalsArrays", "DrawPositionsNormals", "DrawIndexedPositionsTexCoords",
-          "DrawIndexedUserVertices"},
-         {}},
+          "DrawIndexedUserVertices"}},
         {"Frame",
          {"SetViewport", "Frame", "TextureStages", "Matrices", "StencilPresets", "GetDescription", "GetPixel",
-          "Present", "DeleteResources", "Shutdown"},
-         {}},
-        {"CaptureBmp", {"CaptureBmp"}, {velk_faults::kCapturesWholeOrNone}},
-        {"CapturePpm", {"CapturePpm"}, {velk_faults::kCapturesWholeOrNone, velk_faults::kPpmHeaderWithoutStream}},
+          "Present", "DeleteResources", "Shutdown"}},
+        {"CaptureBmp", {"CaptureBmp"}},
+        {"CapturePpm", {"CapturePpm"}},
     };
     return groups;
 }
@@ -233,10 +227,6 @@ class AllocationSweep : public ::testing::TestWithParam<TSweepCase> {};
 TEST_P(AllocationSweep, EachRefusalReachesTheHostAndLeavesTheRendererWhole)
 {
     const TSweepCase& c = GetParam();
-    for (const TMend& mend : c.group->needs)
-        if (!velk_faults::In(mend))
-            GTEST_SKIP() << "needs: " << mend.what;
-
     const TRun counting = CountingRun(*c.variant);
     ASSERT_TRUE(counting.child.exited && counting.child.code == 0 && counting.made > 0) << Excerpt(counting);
     std::vector<long> refusals;

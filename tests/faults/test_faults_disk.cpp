@@ -10,7 +10,6 @@
 // lifts the limit, captures again and reports that too.
 #include "faults/CaptureFiles.h"
 #include "faults/ChildProcess.h"
-#include "faults/Mends.h"
 #include "host/Corvale.h"
 
 #include <gtest/gtest.h>
@@ -234,7 +233,6 @@ using FullDisk = DiskFixture;
 
 TEST_P(FullDisk, LeavesNoPartOfTheCapture)
 {
-    VELK_NEEDS(velk_faults::kCapturesWholeOrNone);
     const TOutcome outcome = Run();
     ASSERT_TRUE(outcome.child.exited && outcome.child.code == 0) << outcome.child.How() << "\n" << outcome.child.output;
     if (GetParam().oldFile)

@@ -7,7 +7,6 @@
 // once the driver does.
 #include "faults/CaptureFiles.h"
 #include "faults/DriverShim.h"
-#include "faults/Mends.h"
 #include "support/RendererFixture.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +116,6 @@ using TextureNames = DriverFaultTest;
 
 TEST_F(TextureNames, ADriverThatNamesNoTextureGivesNoTextureAndTouchesNone)
 {
-    VELK_NEEDS(velk_faults::kNoTextureWithoutName);
     const TDefaultTexture before = DefaultTexture();
     ASSERT_EQ(before, (TDefaultTexture{GL_NEAREST_MIPMAP_LINEAR, GL_REPEAT, 1000, 0}));
     struct Case {
@@ -225,7 +223,6 @@ protected:
 
 TEST_F(CapturesWithoutContext, WriteNoFile)
 {
-    VELK_NEEDS(velk_faults::kNoCaptureWithoutContext);
     const char* const cases[] = {"before CreateContext", "after a CreateContext that made none", "after Shutdown"};
     for (const char* name : cases) {
         SCOPED_TRACE(name);
@@ -359,7 +356,6 @@ TEST_F(GluMipmaps, TheChainIsRebuiltThroughGlu)
 
 TEST_F(GluMipmaps, OutOfMemoryReachesTheHostAsBadAlloc)
 {
-    VELK_NEEDS(velk_faults::kGluOutOfMemory);
     std::unique_ptr<ITextureBase> texture = Mipmapped();
     ASSERT_NE(texture, nullptr);
     DriverFaults().gluError = GLU_OUT_OF_MEMORY;

@@ -11,9 +11,35 @@ namespace velk_fuzz {
 namespace {
 int quietBox(HWND, const char*, const char*, UINT) { return IDOK; }
 HWND s_window = nullptr;
-} // namespace
 
-CorvaleNS::IRenderer& Renderer()
+// A new context costs the driver its set-up and the compilation of its
+// fixed-function shaders again, most of what a short program takes: the
+// platform's context pool hands deleted contexts back, reset to a new one's
+// state. One input in kFreshInputs runs on new contexts all the same, so that
+// the programs also run on what a reset cannot fake. VELK_FUZZ_NEW_CONTEXTS=1
+// makes every context new, to tell whether a failing input needs the pool.
+constexpr unsigned kFreshInputs = 64;
+
+bool EveryContextNew()
+{
+    static const bool fresh = [] {
+        const char* value = std::getenv("VELK_FUZZ_NEW_CONTEXTS");
+        return value != nullptr && value[0] == '1';
+    }();
+    return fresh;
+}
+
+// The pool for the input that starts: freshEvery 1 makes every context of
+// the input new (and used once), the largest value none.
+void PoolForNextInput()
+{
+    static unsigned inputs = 0;
+    if (EveryContextNew())
+        return;
+    SetContextPool(++inputs % kFreshInputs == 0 ? 1u : ~0u);
+}
+
+CorvaleNS::IRenderer& MadeRenderer()
 {
     static CorvaleNS::IRenderer* renderer = [] {
         SetMessageBoxHandler(&quietBox);
@@ -34,6 +60,10 @@ CorvaleNS::IRenderer& Renderer()
         // left for the leak checkers at exit.
         s_window = window;
         std::atexit([] {
+            // The pool first, so that the renderer's context is destroyed,
+            // not cleaned: a clean draws, and at exit the driver's compiler
+            // may be gone already. The kept contexts go with it.
+            SetContextPool(0);
             UnloadPlugin();
             DestroyWindow(s_window);
         });
@@ -41,10 +71,18 @@ CorvaleNS::IRenderer& Renderer()
     }();
     return *renderer;
 }
+} // namespace
+
+CorvaleNS::IRenderer& Renderer()
+{
+    CorvaleNS::IRenderer& renderer = MadeRenderer();
+    PoolForNextInput();
+    return renderer;
+}
 
 HWND Window()
 {
-    Renderer();
+    MadeRenderer();
     return s_window;
 }
 

@@ -15,7 +15,12 @@ namespace velk_fuzz {
 
 // The renderer of the statically linked plug-in (LoadPlugin), with a context
 // on a 64x64 offscreen window, capabilities detected, viewport set. Made on
-// the first call; every later call returns the same renderer.
+// the first call; every later call returns the same renderer. Each target
+// calls it once at the start of every input: the platform's context pool is
+// on from then (SetContextPool), so that a context the renderer deletes is
+// kept and handed back, reset, by its next CreateContext, except in one
+// input in 64, whose contexts are all new (every one with
+// VELK_FUZZ_NEW_CONTEXTS=1).
 CorvaleNS::IRenderer& Renderer();
 
 // The 64x64 offscreen window of that context; a target that shuts the

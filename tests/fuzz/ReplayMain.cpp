@@ -1,6 +1,9 @@
-// Runs a fuzz target once over every file of the corpus directories given on
-// the command line, without libFuzzer: the committed corpus (crash inputs
-// included) becomes a test of the ordinary build.
+// Runs a fuzz target over every file of the corpus directories given on the
+// command line, without libFuzzer: the committed corpus (crash inputs
+// included) becomes a test of the ordinary build. Each input runs twice in a
+// row, as libFuzzer runs a crash file (once, then again for its leak check):
+// with the context pool on, the second run is on the context the first one
+// left, which is where a fault of the reset shows.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -31,7 +34,8 @@ int main(int argc, char** argv)
         std::ifstream in(file, std::ios::binary);
         const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::fprintf(stderr, "%s (%zu bytes)\n", file.string().c_str(), bytes.size());
-        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        for (int run = 0; run < 2; ++run)
+            LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     }
     std::fprintf(stderr, "%zu inputs ran\n", files.size());
     return 0;

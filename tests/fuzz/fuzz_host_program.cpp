@@ -22,11 +22,22 @@
 //     created in the current context is alive;
 //   - a capture's file has the size the viewport defines, and the part of the
 //     viewport beyond the window holds zeros;
-//   - the viewport OpenGL holds is the one the program set.
+//   - the viewport OpenGL holds is the one the program set;
+//   - after every step, the whole of OpenGL's state the state model follows
+//     (tests/support/StateModel.h) is what the model says the operations
+//     leave: an operation that does one thing more, or puts a value in the
+//     wrong place, fails the input.
+// The host is untidy on purpose too: between operations it changes what a
+// host may change through OpenGL itself (the unpack state; a buffer binding
+// it puts back), and the model says what must still hold.
 // Any sanitizer report fails the input too (the "fuzz" and "asan" builds).
 //
 // VELK_FUZZ_TRACE=1 prints each operation as it runs, to read a failing input.
 #include "FuzzSupport.h"
+
+// The state model is shared with the driver tests (tests/fuzz/CMakeLists.txt
+// compiles it into this target).
+#include "tests/support/StateModel.h"
 
 #include "draw/PrimitiveTypes.h"
 #include "resources/OGLBuffer.h"
@@ -40,12 +51,14 @@
 #include <filesystem>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
 
 using namespace CorvaleNS;
+using velk_test::CStateModel;
 
 namespace {
 
@@ -63,34 +76,8 @@ constexpr std::uint32_t kIndexLimit = 32;
 constexpr std::size_t kTextures = 4, kBuffers = 4, kDeclarations = 3;
 constexpr int kMaxOperations = 256;
 
-// Checks and host behaviours that a fault of the renderer once failed, each
-// named after its fault, all on now that the renderer is sound there (the
-// corpus holds an input for each). Turning one off steps around its fault,
-// to tell apart what a new failing input trips.
-//   the colour cache believes a colour OpenGL does not hold
-constexpr bool kCheckColour = true;
-//   Unlock leaves its own buffer bound in place of the host's index buffer
-constexpr bool kCheckIndexBuffer = true;
-//   a declaration or vertex buffer deleted while current is read afterwards
-constexpr bool kDeleteWhileCurrent = true;
-//   a resource deleted after a new context deletes that context's objects
-constexpr bool kKeepAcrossContexts = true;
-//   a capture larger than the window leaves heap bytes beyond the window
-constexpr bool kCheckBeyondWindow = true;
-//   a resource whose context is gone, bound or locked, reaches whatever
-//   object of the new context carries its number (or makes an empty one)
-constexpr bool kUseAcrossContexts = true;
-//   GetPixel far outside the window overflows its row arithmetic
-constexpr bool kPixelsAnywhere = true;
-//   CreateTexture with a side above what the driver holds aborts in it
-constexpr bool kHugeTextures = true;
-
 // The count rule of a type, or null for one outside the table.
-const TPrimitiveRule* RuleOf(TPrimitiveType type)
-{
-    const auto index = static_cast<std::uint32_t>(type);
-    return index < std::size(kPrimitiveRules) ? &kPrimitiveRules[index] : nullptr;
-}
+const TPrimitiveTypeRow* RuleOf(TPrimitiveType type) { return FindRow(kPrimitiveTypes, type); }
 
 bool Tracing()
 {
@@ -140,6 +127,7 @@ struct Buffer {
     GLuint name = 0;
     std::uint32_t context = 0;
     std::uint32_t bytes = 0;     // count * stride, as the plug-in computes the store
+    bool index = false;          // made by CreateIndexBuffer
     bool indexContent = false;   // the host writes indices below kIndexLimit into it, else floats
     bool filled = false;         // every byte written since it was made
     bool mapped = false;
@@ -149,6 +137,7 @@ struct Buffer {
 
 struct Declaration {
     IDeclaration* object = nullptr;
+    velk_test::TModelDeclaration record;   // the model's copy
 };
 
 // The checker's own geometry for the index property: 32 points along one
@@ -156,6 +145,7 @@ struct Declaration {
 struct IndexProbe {
     IBufferBase* vertices = nullptr;
     IDeclaration* declaration = nullptr;
+    velk_test::TModelDeclaration record;
     GLuint name = 0;
 };
 
@@ -165,17 +155,97 @@ public:
 
     void Run()
     {
+        // The renderer outlives the input and keeps the clear colour of the
+        // one before for its next context: the host sets its own first.
+        m_r.SetClearColor(0, 0, 0, 0);
         NewContext(1, false);
+        CheckModel("CreateContext");
         for (int n = 0; n < kMaxOperations && m_in.Left() > 0; ++n) {
             const unsigned op = m_in.Take<std::uint8_t>();
+            // Now and then the host changes OpenGL itself first.
+            if (op >= 0xc0)
+                Untidy(Take<std::uint8_t>());
             try {
                 Step(op);
             } catch (const std::bad_alloc&) {
-                // The one exception any operation may give.
+                // The one exception any operation may give; the model cannot
+                // tell how far it got.
+                M().Adopt(velk_test::ReadState(M().Limits()));
             }
             CheckHeldObjectsAlive(op);
+            CheckModel(nullptr, op);
         }
         DeleteEverything();
+        CheckModel("deleting everything");
+    }
+
+    // OpenGL's state against the model's.
+    void CheckModel(const char* after, unsigned op = 0)
+    {
+        const auto differences = M().Check();
+        if (differences.empty())
+            return;
+        if (after != nullptr)
+            std::fprintf(stderr, "after %s:\n%s", after, velk_test::Describe(differences).c_str());
+        else
+            std::fprintf(stderr, "after operation %u:\n%s", op % 64, velk_test::Describe(differences).c_str());
+        velk_fuzz::Fail("OpenGL's state is not what the state model says the operations leave");
+    }
+
+    // Changes a host may make between operations, through OpenGL itself.
+    void Untidy(unsigned what)
+    {
+        switch (what % 4) {
+        case 0: {
+            // Its own unpack state: uploads read the host's images tightly
+            // packed all the same.
+            static const GLenum names[] = {GL_UNPACK_ALIGNMENT, GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_PIXELS,
+                                           GL_UNPACK_SKIP_ROWS, GL_UNPACK_SWAP_BYTES, GL_UNPACK_LSB_FIRST,
+                                           GL_UNPACK_IMAGE_HEIGHT, GL_UNPACK_SKIP_IMAGES};
+            static const GLint alignments[] = {1, 2, 4, 8};
+            const GLenum name = names[(what / 4) % 8];
+            const GLint value = name == GL_UNPACK_ALIGNMENT ? alignments[(what / 32) % 4] : static_cast<GLint>((what / 32) % 8);
+            Trace("host: unpack state", name, value);
+            glPixelStorei(name, name == GL_UNPACK_SWAP_BYTES || name == GL_UNPACK_LSB_FIRST ? value & 1 : value);
+            break;
+        }
+        case 1: {
+            static const GLenum names[] = {GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_PIXELS,
+                                           GL_PACK_SKIP_ROWS, GL_PACK_SWAP_BYTES, GL_PACK_LSB_FIRST};
+            const GLenum name = names[(what / 4) % 6];
+            const GLint value = name == GL_PACK_ALIGNMENT ? 1 << ((what / 32) % 4) : static_cast<GLint>((what / 32) % 8);
+            Trace("host: pack state", name, value);
+            glPixelStorei(name, name == GL_PACK_SWAP_BYTES || name == GL_PACK_LSB_FIRST ? value & 1 : value);
+            break;
+        }
+        case 2: {
+            Trace("host: client active unit", (what / 4) % 4);
+            reinterpret_cast<PFNGLCLIENTACTIVETEXTUREARBPROC>(wglGetProcAddress("glClientActiveTextureARB"))(
+                GL_TEXTURE0 + (what / 4) % 4);
+            break;
+        }
+        default: {
+            // A buffer of its own, bound and filled, and the binding put back.
+            static const auto gen = reinterpret_cast<PFNGLGENBUFFERSARBPROC>(wglGetProcAddress("glGenBuffersARB"));
+            static const auto bind = reinterpret_cast<PFNGLBINDBUFFERARBPROC>(wglGetProcAddress("glBindBufferARB"));
+            static const auto data = reinterpret_cast<PFNGLBUFFERDATAARBPROC>(wglGetProcAddress("glBufferDataARB"));
+            static const auto remove = reinterpret_cast<PFNGLDELETEBUFFERSARBPROC>(wglGetProcAddress("glDeleteBuffersARB"));
+            const GLenum target = (what / 4) % 2 ? GL_ELEMENT_ARRAY_BUFFER_ARB : GL_ARRAY_BUFFER_ARB;
+            GLint found = 0;
+            glGetIntegerv(target == GL_ARRAY_BUFFER_ARB ? GL_ARRAY_BUFFER_BINDING_ARB : GL_ELEMENT_ARRAY_BUFFER_BINDING_ARB, &found);
+            GLuint own = 0;
+            gen(1, &own);
+            bind(target, own);
+            const std::uint8_t bytes[64] = {};
+            data(target, sizeof bytes, bytes, GL_STREAM_DRAW_ARB);
+            bind(target, static_cast<GLuint>(found));
+            remove(1, &own);
+            Trace("host: own buffer, binding put back", own, found);
+            break;
+        }
+        }
+        // What the host changed is what OpenGL holds now.
+        M().Adopt(velk_test::ReadState(M().Limits()));
     }
 
 private:
@@ -212,6 +282,9 @@ private:
             velk_fuzz::Fail("CreateContext failed on the fuzz window");
         if (!initialize)
             m_r.DetectCapabilities();
+        if (!m_model)
+            m_model.emplace(velk_test::ReadLimits());
+        M().CreateContext();
         ++m_context;
         m_viewport = {kWindow, kWindow};
         m_indexBuffer = nullptr;
@@ -225,45 +298,83 @@ private:
 
     // ---- the operations ------------------------------------------------
 
+    CStateModel& M() { return *m_model; }
+
     void Step(unsigned op)
     {
         switch (op % 64) {
-        case 0: Trace("SetClearColor"); m_r.SetClearColor(Take<std::uint8_t>(), Take<std::uint8_t>(), Take<std::uint8_t>(), Take<std::uint8_t>()); break;
+        case 0: {
+            const int r = Take<std::uint8_t>(), g = Take<std::uint8_t>(), b = Take<std::uint8_t>(), a = Take<std::uint8_t>();
+            Trace("SetClearColor");
+            m_r.SetClearColor(r, g, b, a);
+            M().SetClearColor(r, g, b, a);
+            break;
+        }
         case 1: {
             CColor c;
             int x = Take<std::int8_t>() + 32, y = Take<std::int8_t>() + 32;
-            if (kPixelsAnywhere && Take<std::uint8_t>() == 0xff) {
-                static const int far[] = {INT_MIN, INT_MIN + 1, -65536, 65536, INT_MAX - 1, INT_MAX};
-                x = far[static_cast<unsigned>(x) % 6];
-                y = far[static_cast<unsigned>(y) % 6];
+            if (Take<std::uint8_t>() == 0xff) {
+                static const int farAway[] = {INT_MIN, INT_MIN + 1, -65536, 65536, INT_MAX - 1, INT_MAX};
+                x = farAway[static_cast<unsigned>(x) % 6];
+                y = farAway[static_cast<unsigned>(y) % 6];
             }
             Trace("GetPixel", x, y);
             m_r.GetPixel(x, y, c);
+            // Far outside nothing is read, but the read is set up all the same.
+            M().ReadBack(true);
             break;
         }
-        case 2: Trace("EnableDepthTest"); m_r.EnableDepthTest(Bit()); break;
-        case 3: Trace("SetDepthReadOnly"); m_r.SetDepthReadOnly(Bit()); break;
-        case 4: Trace("EnableCulling"); m_r.EnableCulling(Bit()); break;
-        case 5: Trace("EnableLineSmooth"); m_r.EnableLineSmooth(Bit()); break;
-        case 6: Trace("SetLineWidth"); m_r.SetLineWidth(SmallFloat() * 4.0f); break;
-        case 7: Trace("SetPointSize"); m_r.SetPointSize(SmallFloat() * 4.0f); break;
-        case 8: Trace("EnableStencilTest"); m_r.EnableStencilTest(Bit()); break;
-        case 9: Trace("SetLight"); m_r.SetLight(SmallFloat(), SmallFloat(), SmallFloat(), SmallFloat()); break;
-        case 10: Trace("EnableLighting"); m_r.EnableLighting(Bit()); break;
-        case 11: Trace("EnableSmoothShading"); m_r.EnableSmoothShading(Bit()); break;
-        case 12: case 13: Trace("SetColor"); m_r.SetColor(Colour()); break;
-        case 14: Trace("SetLineStipple"); m_r.SetLineStipple(Bit(), Take<std::int8_t>(), Take<std::uint16_t>()); break;
-        case 15: Trace("SetFillMode"); m_r.SetFillMode(static_cast<TFillMode>(Take<std::uint8_t>() % 5)); break;
+        case 2: { const bool v = Bit(); Trace("EnableDepthTest"); m_r.EnableDepthTest(v); M().EnableDepthTest(v); break; }
+        case 3: { const bool v = Bit(); Trace("SetDepthReadOnly"); m_r.SetDepthReadOnly(v); M().SetDepthReadOnly(v); break; }
+        case 4: { const bool v = Bit(); Trace("EnableCulling"); m_r.EnableCulling(v); M().EnableCulling(v); break; }
+        case 5: { const bool v = Bit(); Trace("EnableLineSmooth"); m_r.EnableLineSmooth(v); M().EnableLineSmooth(v); break; }
+        case 6: { const float v = SmallFloat() * 4.0f; Trace("SetLineWidth"); m_r.SetLineWidth(v); M().SetLineWidth(v); break; }
+        case 7: { const float v = SmallFloat() * 4.0f; Trace("SetPointSize"); m_r.SetPointSize(v); M().SetPointSize(v); break; }
+        case 8: { const bool v = Bit(); Trace("EnableStencilTest"); m_r.EnableStencilTest(v); M().EnableStencilTest(v); break; }
+        case 9: {
+            const float a = SmallFloat(), d = SmallFloat(), x = SmallFloat(), y = SmallFloat();
+            Trace("SetLight");
+            m_r.SetLight(a, d, x, y);
+            M().SetLight(a, d, x, y);
+            break;
+        }
+        case 10: { const bool v = Bit(); Trace("EnableLighting"); m_r.EnableLighting(v); M().EnableLighting(v); break; }
+        case 11: { const bool v = Bit(); Trace("EnableSmoothShading"); m_r.EnableSmoothShading(v); M().EnableSmoothShading(v); break; }
+        case 12: case 13: { const CColor c = Colour(); Trace("SetColor"); m_r.SetColor(c); M().SetColor(c); break; }
+        case 14: {
+            const bool on = Bit();
+            const int factor = Take<std::int8_t>();
+            const auto pattern = Take<std::uint16_t>();
+            Trace("SetLineStipple");
+            m_r.SetLineStipple(on, factor, pattern);
+            M().SetLineStipple(on, factor, pattern);
+            break;
+        }
+        case 15: {
+            const auto mode = static_cast<TFillMode>(Take<std::uint8_t>() % 5);
+            Trace("SetFillMode");
+            m_r.SetFillMode(mode);
+            M().SetFillMode(mode);
+            break;
+        }
         case 16: {
             static const float biases[] = {0.0f, -0.001f, -0.0011f, -0.01f, 0.5f, -1.0f};
+            const float bias = biases[Take<std::uint8_t>() % 6];
             Trace("SetDepthBias");
-            m_r.SetDepthBias(biases[Take<std::uint8_t>() % 6]);
+            m_r.SetDepthBias(bias);
+            M().SetDepthBias(bias);
             break;
         }
-        case 17: Trace("SetPolygonOffset"); m_r.SetPolygonOffset(SmallFloat()); break;
-        case 18: Trace("SetPolygonOffsetFactors"); m_r.SetPolygonOffsetFactors(SmallFloat(), SmallFloat()); break;
-        case 19: Trace("SetPolygonOffsetUniform"); m_r.SetPolygonOffsetUniform(Take<std::int8_t>()); break;
-        case 20: Trace("ClearStencil"); m_r.ClearStencil(); break;
+        case 17: { const float v = SmallFloat(); Trace("SetPolygonOffset"); m_r.SetPolygonOffset(v); M().SetPolygonOffset(v); break; }
+        case 18: {
+            const float f = SmallFloat(), u = SmallFloat();
+            Trace("SetPolygonOffsetFactors");
+            m_r.SetPolygonOffsetFactors(f, u);
+            M().SetPolygonOffsetFactors(f, u);
+            break;
+        }
+        case 19: { const int v = Take<std::int8_t>(); Trace("SetPolygonOffsetUniform"); m_r.SetPolygonOffsetUniform(v); M().SetPolygonOffsetUniform(v); break; }
+        case 20: Trace("ClearStencil"); m_r.ClearStencil(); M().ClearStencil(); break;
         case 21: Preset(Take<std::uint8_t>() % 11); break;
         case 22: Viewport(); break;
         case 23: Trace("GetDescription"); (void)m_r.GetDescription(); break;
@@ -280,8 +391,10 @@ private:
         case 37: Matrix(); break;
         case 38: {
             double m[16];
+            const int kind = Take<std::uint8_t>() % 7;
             Trace("GetMatrix");
-            m_r.GetMatrix(static_cast<TMatrixKind>(Take<std::uint8_t>() % 7), m);
+            m_r.GetMatrix(static_cast<TMatrixKind>(kind), m);
+            M().GetMatrix(kind, m);
             break;
         }
         case 39: Trace("ConvertColor"); (void)m_r.ConvertColor(Colour()); break;
@@ -289,17 +402,32 @@ private:
         case 42: CreateTexture(); break;
         case 43: UpdateTexture(); break;
         case 44: DeleteTexture(); break;
-        case 45: Trace("SetBlendFunc"); m_r.SetBlendFunc(static_cast<TBlendFactor>(Take<std::uint8_t>() % 11), static_cast<TBlendFactor>(Take<std::uint8_t>() % 11)); break;
+        case 45: {
+            const int source = Take<std::uint8_t>() % 11, destination = Take<std::uint8_t>() % 11;
+            Trace("SetBlendFunc");
+            m_r.SetBlendFunc(static_cast<TBlendFactor>(source), static_cast<TBlendFactor>(destination));
+            M().SetBlendFunc(source, destination);
+            break;
+        }
         case 46: {
             Trace("SetTextureCombine");
             const int stage = Stage();
-            const auto op2 = static_cast<TCombineOp>(Take<std::uint8_t>() % 7);
-            const auto a = static_cast<TCombineArg>(Take<std::uint8_t>() % 5);
-            const auto b = static_cast<TCombineArg>(Take<std::uint8_t>() % 5);
-            m_r.SetTextureCombine(stage, op2, a, b, Colour());
+            const int op2 = Take<std::uint8_t>() % 7;
+            const int a = Take<std::uint8_t>() % 5;
+            const int b = Take<std::uint8_t>() % 5;
+            const CColor c = Colour();
+            m_r.SetTextureCombine(stage, static_cast<TCombineOp>(op2), static_cast<TCombineArg>(a), static_cast<TCombineArg>(b), c);
+            M().SetTextureCombine(stage, op2, a, b, c);
             break;
         }
-        case 47: Trace("SetRenderState"); m_r.SetRenderState(static_cast<TRenderState>(Take<std::uint8_t>() % 3), Bit()); break;
+        case 47: {
+            const int state = Take<std::uint8_t>() % 3;
+            const bool v = Bit();
+            Trace("SetRenderState");
+            m_r.SetRenderState(static_cast<TRenderState>(state), v);
+            M().SetRenderState(state, v);
+            break;
+        }
         case 48: {
             Trace("DetectCapabilities / SetCapability");
             if (Bit())
@@ -330,7 +458,9 @@ private:
             std::vector<TVertexPN> v(Take<std::uint8_t>() % 17);
             for (TVertexPN& p : v)
                 p = {SmallFloat(), SmallFloat(), SmallFloat(), SmallFloat(), SmallFloat(), 1.0f};
-            m_r.DrawPositionsNormalsArrays(Type(), v);
+            const TPrimitiveType type = Type();
+            m_r.DrawPositionsNormalsArrays(type, v);
+            M().DrawPositionsNormalsArrays(type, v.size());
             break;
         }
         }
@@ -340,17 +470,17 @@ private:
     {
         Trace("preset", which);
         switch (which) {
-        case 0: m_r.BeginStencilMask(); break;
-        case 1: m_r.ApplyStencilMask(); break;
-        case 2: m_r.BackVolumeDepth(); break;
-        case 3: m_r.BackVolumeIncrement(); break;
-        case 4: m_r.BackVolumeDecrement(); break;
-        case 5: m_r.BackVolumeResolve(); break;
-        case 6: m_r.DepthOverwrite(); break;
-        case 7: m_r.FrontVolumeDepth(); break;
-        case 8: m_r.FrontVolumeIncrement(); break;
-        case 9: m_r.FrontVolumeDecrement(); break;
-        default: m_r.FrontVolumeResolve(); break;
+        case 0: m_r.BeginStencilMask(); M().BeginStencilMask(); break;
+        case 1: m_r.ApplyStencilMask(); M().ApplyStencilMask(); break;
+        case 2: m_r.BackVolumeDepth(); M().BackVolumeDepth(); break;
+        case 3: m_r.BackVolumeIncrement(); M().BackVolumeIncrement(); break;
+        case 4: m_r.BackVolumeDecrement(); M().BackVolumeDecrement(); break;
+        case 5: m_r.BackVolumeResolve(); M().BackVolumeResolve(); break;
+        case 6: m_r.DepthOverwrite(); M().DepthOverwrite(); break;
+        case 7: m_r.FrontVolumeDepth(); M().FrontVolumeDepth(); break;
+        case 8: m_r.FrontVolumeIncrement(); M().FrontVolumeIncrement(); break;
+        case 9: m_r.FrontVolumeDecrement(); M().FrontVolumeDecrement(); break;
+        default: m_r.FrontVolumeResolve(); M().FrontVolumeResolve(); break;
         }
     }
 
@@ -361,6 +491,7 @@ private:
         const int w = Take<std::uint8_t>() % 100 - 2, h = Take<std::uint8_t>() % 100 - 2;
         Trace("SetViewport", w, h);
         m_r.SetViewport(w, h);
+        M().SetViewport(w, h);
         if (w >= 0 && h >= 0)
             m_viewport = {w, h};
         GLint viewport[4] = {0, 0, 0, 0};
@@ -371,12 +502,10 @@ private:
 
     // ---- buffers, declarations, buffered draws --------------------------
 
-    Buffer* LiveBuffer(bool currentContext)
+    Buffer* LiveBuffer()
     {
         Buffer* b = Pick(m_buffers);
-        if (b->object == nullptr || (currentContext && !Current(b->context)))
-            return nullptr;
-        return b;
+        return b->object != nullptr ? b : nullptr;
     }
 
     void CreateBuffer()
@@ -404,15 +533,17 @@ private:
         b->object = object;
         b->context = m_context;
         b->bytes = count * stride;
+        b->index = index;
         b->indexContent = Bit();
         b->name = index ? static_cast<COGLIndexBuffer*>(object)->GetGLName()
                         : static_cast<COGLVertexBuffer*>(object)->GetGLName();
+        M().CreateBuffer(b->name);
         m_bufferNames.push_back({b->name, m_context});
     }
 
     void Lock()
     {
-        Buffer* b = LiveBuffer(!kUseAcrossContexts);
+        Buffer* b = LiveBuffer();
         if (b == nullptr)
             return;
         if (!Current(b->context)) {
@@ -429,6 +560,7 @@ private:
             offset = 0;
         Trace("Lock", offset, flags);
         auto* store = static_cast<std::uint8_t*>(b->object->Lock(offset, b->bytes - offset, flags));
+        M().Lock(b->name, b->index);
         if (b->mapped) {
             // A store already mapped cannot be mapped again.
             if (store != nullptr)
@@ -469,32 +601,34 @@ private:
 
     void Unlock()
     {
-        Buffer* b = LiveBuffer(!kUseAcrossContexts);
+        Buffer* b = LiveBuffer();
         if (b == nullptr)
             return;
         Trace("Unlock", b->name);
         b->object->Unlock();
+        M().Unlock();
         b->mapped = false;
     }
 
     void DeleteBuffer()
     {
-        Buffer* b = LiveBuffer(false);
+        Buffer* b = LiveBuffer();
         if (b == nullptr)
             return;
         Trace("delete buffer", b->name, b->context);
         if (m_indexBuffer == b)
             m_indexBuffer = nullptr;
-        if (!kDeleteWhileCurrent)
-            m_r.SetDeclaration(nullptr);
         delete b->object;
+        // One of a context gone deletes nothing of this one.
+        if (Current(b->context))
+            M().DeleteBuffer(b->name);
         *b = Buffer{};
     }
 
     void SetVertexBuffer()
     {
         const std::uint32_t stream = Take<std::uint8_t>() % 9;
-        Buffer* b = LiveBuffer(!kUseAcrossContexts);
+        Buffer* b = LiveBuffer();
         static const std::uint32_t strides[] = {0, 12, 16, 24, 28, 32, 48, 64};
         const std::uint32_t stride = strides[Take<std::uint8_t>() % 8];
         const std::uint32_t first = Take<std::uint8_t>() % 8;
@@ -503,17 +637,19 @@ private:
         // A buffer of a context gone points no array: nothing changes.
         Trace("SetVertexBuffer", stream, b ? b->name : 0);
         m_r.SetVertexBuffer(stream, b ? b->object : nullptr, stride, first, 0);
+        M().SetVertexBuffer(stream, b && Current(b->context) ? b->name : 0, stride, first);
     }
 
     void SetIndexBuffer()
     {
-        Buffer* b = LiveBuffer(!kUseAcrossContexts);
+        Buffer* b = LiveBuffer();
         static const std::uint32_t sizes[] = {2, 4, 2, 4, 0, 1};
         const std::uint32_t size = sizes[Take<std::uint8_t>() % 6];
         if (b != nullptr && !(b->Large() && b->indexContent))
             return;
         Trace("SetIndexBuffer", b ? b->name : 0, size);
         m_r.SetIndexBuffer(b ? b->object : nullptr, size);
+        M().SetIndexBuffer(b && Current(b->context) ? b->name : 0);
         // One of a context gone is as no buffer: the earlier one stays.
         if (b != nullptr && Current(b->context)) {
             m_indexBuffer = b;
@@ -540,6 +676,7 @@ private:
         d->object = m_r.CreateDeclaration(count ? elements.data() : nullptr, count);
         if (d->object == nullptr)
             velk_fuzz::Fail("no declaration");
+        d->record = velk_test::ModelDeclaration(count ? elements.data() : nullptr, count);
     }
 
     void DeleteDeclaration()
@@ -548,8 +685,7 @@ private:
         if (d->object == nullptr)
             return;
         Trace("delete declaration");
-        if (!kDeleteWhileCurrent)
-            m_r.SetDeclaration(nullptr);
+        M().DeleteDeclaration(d->object);
         delete d->object;
         d->object = nullptr;
     }
@@ -561,12 +697,13 @@ private:
             return;
         Trace("SetDeclaration", d->object != nullptr);
         m_r.SetDeclaration(d->object);
+        M().SetDeclaration(d->object, d->object ? &d->record : nullptr);
     }
 
     // A vertex count within what the arrays hold, or one OpenGL refuses.
     static bool DrawableCount(TPrimitiveType type, std::uint32_t first, std::uint32_t count, std::uint32_t limit)
     {
-        const TPrimitiveRule* rule = RuleOf(type);
+        const TPrimitiveTypeRow* rule = RuleOf(type);
         if (rule == nullptr)
             return true;
         const auto vertices = static_cast<std::int32_t>(PrimitiveVertexCount(*rule, count));
@@ -584,6 +721,7 @@ private:
             return;
         Trace("DrawPrimitives", type, count);
         m_r.DrawPrimitives(type, first, count);
+        M().DrawPrimitives(type);
     }
 
     void DrawIndexedPrimitives()
@@ -603,6 +741,7 @@ private:
             return;
         Trace("DrawIndexedPrimitives", type, count);
         m_r.DrawIndexedPrimitives(type, first, count);
+        M().DrawIndexedPrimitives(type);
     }
 
     template <typename Vertex>
@@ -624,16 +763,23 @@ private:
         const TPrimitiveType type = Type();
         const unsigned n = Take<std::uint8_t>() % 17;
         Trace("immediate draw", kind, type);
-        if (kind == 0)
-            m_r.DrawPositions(type, Vertices<TVertexP>(n));
-        else if (kind == 1)
-            m_r.DrawPositionsNormals(type, Vertices<TVertexPN>(n));
-        else
-            m_r.DrawPositionsTexCoords(type, Vertices<TVertexPCT>(n));
+        if (kind == 0) {
+            const auto v = Vertices<TVertexP>(n);
+            m_r.DrawPositions(type, v);
+            M().DrawPositions(type, v);
+        } else if (kind == 1) {
+            const auto v = Vertices<TVertexPN>(n);
+            m_r.DrawPositionsNormals(type, v);
+            M().DrawPositionsNormals(type, v);
+        } else {
+            const auto v = Vertices<TVertexPCT>(n);
+            m_r.DrawPositionsTexCoords(type, v);
+            M().DrawPositionsTexCoords(type, v);
+        }
     }
 
-    template <typename Vertex, typename Draw>
-    void Indexed(const std::vector<Vertex>& vertices, TPrimitiveType type, Draw draw)
+    template <typename Vertex, typename Draw, typename Model>
+    void Indexed(const std::vector<Vertex>& vertices, TPrimitiveType type, Draw draw, Model model)
     {
         const unsigned indexCount = Take<std::uint8_t>() % 13;
         std::vector<std::uint16_t> indices(indexCount + 1);
@@ -646,6 +792,7 @@ private:
         const std::uint32_t bytes = indexCount * 2 + (Bit() ? 1 : 0);   // an odd byte is no index
         outside = outside && RuleOf(type) != nullptr;
         velk_fuzz::CheckOutOfRange(outside, [&] { draw(type, indices.data(), bytes, vertices); });
+        model(type, indices.data(), bytes, vertices);
     }
 
     void ImmediateIndexed()
@@ -655,11 +802,14 @@ private:
         const unsigned n = Take<std::uint8_t>() % 9;
         Trace("indexed immediate draw", kind, type);
         if (kind == 0)
-            Indexed(Vertices<TVertexP>(n), type, [&](auto... a) { m_r.DrawIndexedPositions(a...); });
+            Indexed(Vertices<TVertexP>(n), type, [&](auto... a) { m_r.DrawIndexedPositions(a...); },
+                    [&](auto... a) { M().DrawIndexedPositions(a...); });
         else if (kind == 1)
-            Indexed(Vertices<TVertexPN>(n), type, [&](auto... a) { m_r.DrawIndexedPositionsNormals(a...); });
+            Indexed(Vertices<TVertexPN>(n), type, [&](auto... a) { m_r.DrawIndexedPositionsNormals(a...); },
+                    [&](auto... a) { M().DrawIndexedPositionsNormals(a...); });
         else
-            Indexed(Vertices<TVertexPCT>(n), type, [&](auto... a) { m_r.DrawIndexedPositionsTexCoords(a...); });
+            Indexed(Vertices<TVertexPCT>(n), type, [&](auto... a) { m_r.DrawIndexedPositionsTexCoords(a...); },
+                    [&](auto... a) { M().DrawIndexedPositionsTexCoords(a...); });
     }
 
     void UserVertices()
@@ -675,13 +825,14 @@ private:
         }();
         const TPrimitiveType type = Type();
         const std::uint32_t count = Take<std::uint8_t>() % 13;
-        const TPrimitiveRule* rule = RuleOf(type);
+        const TPrimitiveTypeRow* rule = RuleOf(type);
         const std::uint32_t read = rule && count ? PrimitiveVertexCount(*rule, count - 1) : 0;
         std::vector<std::uint16_t> indices(read + 1);
         for (std::uint32_t i = 0; i < read; ++i)
             indices[i] = static_cast<std::uint16_t>(Take<std::uint8_t>() % vertices.size());
         Trace("DrawIndexedUserVertices", type, count);
         m_r.DrawIndexedUserVertices(type, count ? indices.data() : nullptr, count, count ? vertices.data() : nullptr);
+        M().DrawIndexedUserVertices(type, count, count ? vertices.data() : nullptr);
     }
 
     void Matrix()
@@ -691,19 +842,24 @@ private:
         Trace("matrix", kind, what);
         if (what == 0) {
             m_r.PushMatrix(kind);
+            M().PushMatrix(kind);
             return;
         }
         if (what == 1) {
             m_r.PopMatrix(kind);
+            M().PopMatrix(kind);
             return;
         }
         double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         for (int i = 0; i < 3; ++i)
             m[Take<std::uint8_t>() % 16] += SmallFloat();
-        if (what == 2)
+        if (what == 2) {
             m_r.LoadMatrix(kind, m);
-        else
+            M().LoadMatrix(kind, m);
+        } else {
             m_r.MultMatrix(kind, m);
+            M().MultMatrix(kind, m);
+        }
     }
 
     // ---- textures --------------------------------------------------------
@@ -711,7 +867,7 @@ private:
     Texture* LiveTexture()
     {
         Texture* t = Pick(m_textures);
-        return t->object != nullptr && (kUseAcrossContexts || Current(t->context)) ? t : nullptr;
+        return t->object != nullptr ? t : nullptr;
     }
 
     void CreateTexture()
@@ -723,7 +879,7 @@ private:
         if (t->object != nullptr)
             return;
         bool huge = false;
-        if (kHugeTextures && w == 32 && h == 32) {
+        if (w == 32 && h == 32) {
             // A side the driver cannot hold: no texture, no OpenGL call.
             static const int sides[] = {1 << 28, INT_MAX, 1 << 15, 16385};
             w = sides[format % 4];
@@ -758,6 +914,7 @@ private:
             image.GetData()[i] = static_cast<std::uint8_t>(fill + i * 7);
         Trace("Update", left * 100 + top, w * 100 + h);
         t->object->Update(CRectangle(left, top, w, h));
+        M().UpdateTexture();
     }
 
     void DeleteTexture()
@@ -767,6 +924,8 @@ private:
             return;
         Trace("delete texture", t->name, t->context);
         delete t->object;
+        if (Current(t->context))
+            M().DeleteTexture(t->name);
         *t = Texture{};
     }
 
@@ -777,10 +936,15 @@ private:
         Texture* t = LiveTexture();
         ITextureBase* object = t && !Bit() ? t->object : nullptr;
         Trace(bind ? "BindTexture" : "SetTexture", stage, object != nullptr);
-        if (bind)
+        // One of a context gone counts as no texture.
+        const GLuint name = object != nullptr && Current(t->context) ? t->name : 0;
+        if (bind) {
             m_r.BindTexture(stage, object);
-        else
+            M().BindTexture(name);
+        } else {
             m_r.SetTexture(stage, object);
+            M().SetTexture(stage, name);
+        }
     }
 
     // ---- captures, contexts ---------------------------------------------
@@ -799,6 +963,8 @@ private:
             m_r.CaptureBmp(base.string().c_str());
         else
             m_r.CapturePpm(base.string().c_str());
+        // A file that cannot be opened makes the capture read nothing.
+        M().ReadBack(!missing);
         if (missing) {
             if (std::filesystem::exists(file))
                 velk_fuzz::Fail("a capture into a missing folder left a file");
@@ -814,7 +980,7 @@ private:
             std::fprintf(stderr, "capture of %zux%zu: %zu bytes, not %zu\n", w, h, bytes.size(), expected);
             velk_fuzz::Fail("a capture's file does not have the size of its viewport");
         }
-        if (kCheckBeyondWindow && !bmp && (w > static_cast<std::size_t>(kWindow) || h > static_cast<std::size_t>(kWindow))) {
+        if (!bmp && (w > static_cast<std::size_t>(kWindow) || h > static_cast<std::size_t>(kWindow))) {
             // The PPM runs from the top row; the window covers the bottom 64
             // rows and the left 64 columns of the viewport.
             for (std::size_t row = 0; row < h; ++row) {
@@ -852,8 +1018,6 @@ private:
         Trace("new context", how, mode);
         // The probe's resources are the checker's: they go first.
         DeleteProbe();
-        if (!kKeepAcrossContexts)
-            DeleteEverything();
         if (how != 0)
             m_r.Shutdown();
         NewContext(mode, how == 3);
@@ -868,26 +1032,52 @@ private:
     void FlatState()
     {
         m_r.EnableLighting(false);
-        for (int stage = 0; stage < 4; ++stage)
+        M().EnableLighting(false);
+        for (int stage = 0; stage < 4; ++stage) {
             m_r.SetTexture(stage, nullptr);
+            M().SetTexture(stage, 0);
+        }
         m_r.SetRenderState(RS_BLEND, false);
+        M().SetRenderState(RS_BLEND, false);
         m_r.ApplyStencilMask();
+        M().ApplyStencilMask();
         m_r.EnableStencilTest(false);
+        M().EnableStencilTest(false);
         m_r.EnableDepthTest(false);
+        M().EnableDepthTest(false);
         m_r.EnableCulling(false);
+        M().EnableCulling(false);
         m_r.SetFillMode(FILL_SOLID);
+        M().SetFillMode(FILL_SOLID);
         static const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         m_r.LoadMatrix(MATRIX_MODELVIEW, identity);
+        M().LoadMatrix(MATRIX_MODELVIEW, identity);
         m_r.LoadMatrix(MATRIX_PROJECTION, identity);
+        M().LoadMatrix(MATRIX_PROJECTION, identity);
         m_r.SetViewport(kWindow, kWindow);
+        M().SetViewport(kWindow, kWindow);
         m_viewport = {kWindow, kWindow};
     }
 
+    // The checker reads the back buffer as a tidy host would: what it sets
+    // for the read (the whole pack state, which the untidy host may have
+    // changed), it puts back.
     static void ReadRow(int y, std::uint8_t* rgb)
     {
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        static const GLenum kPack[] = {GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_PIXELS,
+                                       GL_PACK_SKIP_ROWS, GL_PACK_SWAP_BYTES, GL_PACK_LSB_FIRST};
+        GLint saved[std::size(kPack)] = {};
+        GLint readBuffer = GL_BACK;
+        for (std::size_t i = 0; i < std::size(kPack); ++i) {
+            glGetIntegerv(kPack[i], &saved[i]);
+            glPixelStorei(kPack[i], kPack[i] == GL_PACK_ALIGNMENT ? 1 : 0);
+        }
+        glGetIntegerv(GL_READ_BUFFER, &readBuffer);
         glReadBuffer(GL_BACK);
         glReadPixels(0, y, kWindow, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+        for (std::size_t i = 0; i < std::size(kPack); ++i)
+            glPixelStorei(kPack[i], saved[i]);
+        glReadBuffer(static_cast<GLenum>(readBuffer));
     }
 
     static bool Near(const std::uint8_t* p, const CColor& c)
@@ -899,13 +1089,13 @@ private:
     {
         const CColor c = Colour();
         const unsigned row = Take<std::uint8_t>() % kWindow;
-        if (!kCheckColour)
-            return;
         Trace("check colour", static_cast<long long>(c.ToARGB()), row);
         FlatState();
         m_r.SetColor(c);
+        M().SetColor(c);
         const std::vector<TVertexP> quad = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
         m_r.DrawPositions(PT_QUAD_LIST, quad);
+        M().DrawPositions(PT_QUAD_LIST, quad);
         std::uint8_t rgb[kWindow * 3];
         ReadRow(static_cast<int>(row), rgb);
         if (!Near(rgb + 32 * 3, c)) {
@@ -920,10 +1110,13 @@ private:
             return;
         const TDeclarationElement position = {0, DECL_USAGE_POSITION, DECL_TYPE_FLOAT3};
         m_probe.declaration = m_r.CreateDeclaration(&position, 1);
+        m_probe.record = velk_test::ModelDeclaration(&position, 1);
         m_probe.vertices = m_r.CreateVertexBuffer(kIndexLimit, 12, 0);
         m_probe.name = static_cast<COGLVertexBuffer*>(m_probe.vertices)->GetGLName();
+        M().CreateBuffer(m_probe.name);
         m_bufferNames.push_back({m_probe.name, m_context});
         auto* store = static_cast<float*>(m_probe.vertices->Lock(0, kIndexLimit * 12, LOCK_WRITE_ONLY));
+        M().Lock(m_probe.name, false);
         if (store == nullptr)
             velk_fuzz::Fail("the probe's vertex buffer cannot be locked");
         for (std::uint32_t i = 0; i < kIndexLimit; ++i) {
@@ -932,14 +1125,15 @@ private:
             store[3 * i + 2] = 0.0f;
         }
         m_probe.vertices->Unlock();
+        M().Unlock();
     }
 
     void DeleteProbe()
     {
         if (m_probe.vertices == nullptr)
             return;
-        if (!kDeleteWhileCurrent)
-            m_r.SetDeclaration(nullptr);
+        M().DeleteBuffer(m_probe.name);
+        M().DeleteDeclaration(m_probe.declaration);
         delete m_probe.vertices;
         delete m_probe.declaration;
         m_probe = IndexProbe{};
@@ -949,7 +1143,7 @@ private:
     {
         const unsigned n = 1 + Take<std::uint8_t>() % 4;
         const Buffer* b = m_indexBuffer;
-        if (!kCheckIndexBuffer || b == nullptr || !b->filled || b->mapped || b->shadow.size() != b->bytes)
+        if (b == nullptr || !b->filled || b->mapped || b->shadow.size() != b->bytes)
             return;
         Trace("check index buffer", b->name, m_indexSize);
         MakeProbe();
@@ -967,13 +1161,19 @@ private:
         }
         FlatState();
         m_r.SetClearColor(0, 0, 0, 255);
+        M().SetClearColor(0, 0, 0, 255);
         m_r.Clear();
         m_r.SetPointSize(1.0f);
+        M().SetPointSize(1.0f);
         m_r.SetDeclaration(m_probe.declaration);
+        M().SetDeclaration(m_probe.declaration, &m_probe.record);
         m_r.SetVertexBuffer(0, m_probe.vertices, 12, 0, 0);
+        M().SetVertexBuffer(0, m_probe.name, 12, 0);
         const CColor colour(200, 100, 50);
         m_r.SetColor(colour);
+        M().SetColor(colour);
         m_r.DrawIndexedPrimitives(PT_POINT_LIST, 0, n);
+        M().DrawIndexedPrimitives(PT_POINT_LIST);
         std::uint8_t rgb[kWindow * 3];
         ReadRow(32, rgb);
         for (std::uint32_t i = 0; i < kIndexLimit; ++i) {
@@ -1006,19 +1206,22 @@ private:
 
     void DeleteEverything()
     {
-        if (!kDeleteWhileCurrent)
-            m_r.SetDeclaration(nullptr);
         for (Buffer& b : m_buffers) {
             if (b.object != nullptr && b.mapped)
                 b.object->Unlock();
+            if (b.object != nullptr && Current(b.context))
+                M().DeleteBuffer(b.name);
             delete b.object;
             b = Buffer{};
         }
         for (Texture& t : m_textures) {
+            if (t.object != nullptr && Current(t.context))
+                M().DeleteTexture(t.name);
             delete t.object;
             t = Texture{};
         }
         for (Declaration& d : m_declarations) {
+            M().DeleteDeclaration(d.object);
             delete d.object;
             d.object = nullptr;
         }
@@ -1048,6 +1251,7 @@ private:
     Buffer* m_indexBuffer = nullptr;
     std::uint32_t m_indexSize = 2;
     IndexProbe m_probe;
+    std::optional<CStateModel> m_model;   // made with the first context
     std::vector<std::pair<GLuint, std::uint32_t>> m_textureNames, m_bufferNames;
 };
 

@@ -32,7 +32,7 @@ void Indexed(Draw draw, TPrimitiveType type, const std::vector<std::uint16_t>& i
     for (std::size_t i = 0; i < vertexCount; ++i)
         vertices[i].x = static_cast<float>(i % 7) / 7.0f - 0.5f;
     bool outside = false;
-    for (std::uint32_t i = 0; FindRow(kPrimitiveRules, type) && i < indexBytes / 2; ++i)
+    for (std::uint32_t i = 0; FindRow(kPrimitiveTypes, type) && i < indexBytes / 2; ++i)
         outside = outside || indices[i] >= vertexCount;
     velk_fuzz::CheckOutOfRange(outside, [&] { draw(type, indices.data(), indexBytes, vertices); });
     if (!velk_fuzz::NoGLError())
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The host's arrays hold what the count rule reads: indices into the
         // vertices it has.
         const std::uint32_t count = indices[0] % 24;
-        const TPrimitiveRule* rule = FindRow(kPrimitiveRules, type);
+        const TPrimitiveTypeRow* rule = FindRow(kPrimitiveTypes, type);
         const std::uint32_t read = rule && count ? PrimitiveVertexCount(*rule, count - 1) : 0;
         std::vector<TVertexPCT> vertices(vertexCount ? vertexCount : 1);
         std::vector<std::uint16_t> userIndices(read + 1);

@@ -8,12 +8,12 @@ namespace CorvaleNS {
 
 namespace {
 
-bool isClassicSpace(char c)
+bool IsClassicSpace(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-bool isDigit(char c)
+bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
@@ -32,14 +32,14 @@ bool VersionAtLeast15(const char* versionText)
     if (versionText == nullptr)
         return false;
     const char* p = versionText;
-    while (isClassicSpace(*p))
+    while (IsClassicSpace(*p))
         ++p;
     const char* start = p;
     if (*p == '+' || *p == '-')
         ++p;
     bool digits = false, point = false;
     for (;; ++p) {
-        if (isDigit(*p))
+        if (IsDigit(*p))
             digits = true;
         else if (*p == '.' && !point)
             point = true;
@@ -50,7 +50,7 @@ bool VersionAtLeast15(const char* versionText)
         ++p;
         if (*p == '+' || *p == '-')
             ++p;
-        while (isDigit(*p))
+        while (IsDigit(*p))
             ++p;
     }
     // from_chars takes a minus but no plus.
@@ -72,16 +72,16 @@ bool VersionAtLeast(const char* versionText, int major, int minor)
     if (versionText == nullptr)
         return false;
     const char* p = versionText;
-    while (isClassicSpace(*p))
+    while (IsClassicSpace(*p))
         ++p;
     const char* end = p + std::strlen(p);
     int readMajor = 0;
     int readMinor = 0;
     // from_chars takes a minus for an int: each number must start with a digit.
-    if (!isDigit(*p))
+    if (!IsDigit(*p))
         return false;
     const std::from_chars_result first = std::from_chars(p, end, readMajor);
-    if (first.ec != std::errc() || *first.ptr != '.' || !isDigit(first.ptr[1]))
+    if (first.ec != std::errc() || *first.ptr != '.' || !IsDigit(first.ptr[1]))
         return false;
     const std::from_chars_result second = std::from_chars(first.ptr + 1, end, readMinor);
     if (second.ec != std::errc())

@@ -9,7 +9,7 @@ namespace CorvaleNS {
 namespace {
 
 // Bytes per pixel, or per 4x4 block for the S3TC formats.
-std::size_t unitSize(TPixelFormat format)
+std::size_t UnitSize(TPixelFormat format)
 {
     switch (format) {
     case PXF_L8: return 1;
@@ -39,8 +39,8 @@ std::uint64_t CImage::DataSize(TPixelFormat format, int width, int height)
     // At most (2^31)^2 x 4 bytes, which 64 bits hold.
     const std::uint64_t w = static_cast<std::uint64_t>(width), h = static_cast<std::uint64_t>(height);
     if (IsCompressed(format))
-        return ((w + 3) / 4) * ((h + 3) / 4) * unitSize(format);
-    return w * h * unitSize(format);
+        return ((w + 3) / 4) * ((h + 3) / 4) * UnitSize(format);
+    return w * h * UnitSize(format);
 }
 
 std::uint64_t CImage::MaxDataSize()
@@ -63,7 +63,7 @@ CImage CImage::SubImage(const CRectangle& rect) const
 {
     // Work in units (pixels, or 4x4 blocks for S3TC) and in 64 bits.
     const long long cell = IsCompressed(m_format) ? 4 : 1;
-    const std::size_t unit = unitSize(m_format);
+    const std::size_t unit = UnitSize(m_format);
     auto floorDiv = [cell](long long v) { return v >= 0 ? v / cell : -((-v + cell - 1) / cell); };
     auto ceilDiv = [cell](long long v) { return v >= 0 ? (v + cell - 1) / cell : -((-v) / cell); };
     if (rect.Width() <= 0 || rect.Height() <= 0)

@@ -13,7 +13,7 @@ namespace CorvaleNS {
 
 namespace {
 
-void* openLibrary(const std::string& path, std::string& error)
+void* OpenLibrary(const std::string& path, std::string& error)
 {
 #if defined(_WIN32)
     HMODULE module = LoadLibraryA(path.c_str());
@@ -30,7 +30,7 @@ void* openLibrary(const std::string& path, std::string& error)
 #endif
 }
 
-void* findSymbol(void* library, const char* name)
+void* FindSymbol(void* library, const char* name)
 {
 #if defined(_WIN32)
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
@@ -39,7 +39,7 @@ void* findSymbol(void* library, const char* name)
 #endif
 }
 
-void closeLibrary(void* library)
+void CloseLibrary(void* library)
 {
 #if defined(_WIN32)
     FreeLibrary(static_cast<HMODULE>(library));
@@ -53,13 +53,13 @@ void closeLibrary(void* library)
 CPlugin::CPlugin(const std::string& path) : m_path(path), m_library(nullptr), m_unload(nullptr)
 {
     std::string error;
-    m_library = openLibrary(path, error);
+    m_library = OpenLibrary(path, error);
     if (!m_library)
         throw std::runtime_error("cannot load renderer plug-in '" + path + "': " + error);
-    auto load = reinterpret_cast<void (*)()>(findSymbol(m_library, "LoadPlugin"));
-    m_unload = reinterpret_cast<void (*)()>(findSymbol(m_library, "UnloadPlugin"));
+    auto load = reinterpret_cast<void (*)()>(FindSymbol(m_library, "LoadPlugin"));
+    m_unload = reinterpret_cast<void (*)()>(FindSymbol(m_library, "UnloadPlugin"));
     if (!load || !m_unload) {
-        closeLibrary(m_library);
+        CloseLibrary(m_library);
         throw std::runtime_error("renderer plug-in '" + path + "' has no export '" +
                                  (load ? "UnloadPlugin" : "LoadPlugin") + "'");
     }
@@ -81,7 +81,7 @@ CPlugin::CPlugin(const std::string& path) : m_path(path), m_library(nullptr), m_
     }
     if (failure == Failure::none)
         return;
-    closeLibrary(m_library);
+    CloseLibrary(m_library);
     m_library = nullptr;
     if (failure == Failure::memory)
         throw std::bad_alloc();
@@ -91,7 +91,7 @@ CPlugin::CPlugin(const std::string& path) : m_path(path), m_library(nullptr), m_
 CPlugin::~CPlugin()
 {
     m_unload();
-    closeLibrary(m_library);
+    CloseLibrary(m_library);
 }
 
 } // namespace CorvaleNS

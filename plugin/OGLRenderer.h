@@ -90,12 +90,12 @@ struct TRendererBeliefs {
 
     // Of what the plug-in did in it. A new context holds no buffer and no
     // array.
-    GLuint indexBufferName = 0;         // the index buffer SetIndexBuffer bound; 0: none
-    GLuint arrayBinding = 0;            // GL_ARRAY_BUFFER_ARB as the plug-in left it
-    GLuint elementBinding = 0;          // GL_ELEMENT_ARRAY_BUFFER_ARB likewise
+    GLuint indexBufferName = 0;            // the index buffer SetIndexBuffer bound; 0: none
+    GLuint arrayBinding = 0;               // GL_ARRAY_BUFFER_ARB as the plug-in left it
+    GLuint elementBinding = 0;             // GL_ELEMENT_ARRAY_BUFFER_ARB likewise
     GLuint arraySource[4] = {0, 0, 0, 0};  // the buffer each array reads, by bit index; 0: none
-    std::uint8_t arraysLost = 0;        // arrays whose buffer the host deleted
-    bool colorArrayOn = false;          // the colour array is switched on
+    std::uint8_t arraysLost = 0;           // arrays whose buffer the host deleted
+    bool colorArrayOn = false;             // the colour array is switched on
 };
 
 class COGLRenderer : public IRenderer, public CSingleton<COGLRenderer> {

@@ -13,7 +13,7 @@ namespace {
 
 // The fixed pixel format asked of every device context. 32 stencil bits, like
 // the depth bits: the driver answers with the closest format it has.
-PIXELFORMATDESCRIPTOR pixelFormatDescriptor()
+PIXELFORMATDESCRIPTOR PixelFormatDescriptor()
 {
     PIXELFORMATDESCRIPTOR pfd{};
     pfd.nSize = sizeof(PIXELFORMATDESCRIPTOR);
@@ -27,7 +27,7 @@ PIXELFORMATDESCRIPTOR pixelFormatDescriptor()
     return pfd;
 }
 
-const char* glText(GLenum name)
+const char* DriverText(GLenum name)
 {
     return reinterpret_cast<const char*>(glGetString(name));
 }
@@ -50,7 +50,7 @@ GLint TextureSizeLimit()
 // runs inside CreateContext, which must not fail halfway for want of memory.
 GLint VertexStrideLimit()
 {
-    if (!VersionAtLeast(glText(GL_VERSION), 4, 4))
+    if (!VersionAtLeast(DriverText(GL_VERSION), 4, 4))
         return 0;
     GLint limit = 0;
     glGetIntegerv(GL_MAX_VERTEX_ATTRIB_STRIDE, &limit);
@@ -78,13 +78,13 @@ bool COGLRenderer::CreateContext(HDC& deviceContext, std::int32_t mode)
     HGLRC context = nullptr;
     std::string extensions;
     try {
-        const PIXELFORMATDESCRIPTOR pfd = pixelFormatDescriptor();
+        const PIXELFORMATDESCRIPTOR pfd = PixelFormatDescriptor();
         const int format = ChoosePixelFormat(dc, &pfd);
         SetPixelFormat(dc, format, &pfd);
         context = wglCreateContext(dc);
         wglMakeCurrent(dc, context);
         // No text (no current context) reads as empty.
-        if (const char* text = glText(GL_EXTENSIONS))
+        if (const char* text = DriverText(GL_EXTENSIONS))
             extensions = text;
         // Initialize calls DetectCapabilities next: its three entries exist
         // from here on, so that it only assigns (absent and false read alike).
@@ -139,7 +139,7 @@ bool COGLRenderer::CreateContext(HDC& deviceContext, std::int32_t mode)
     if (mode != 1)
         return true;
     // Allocates nothing: cannot throw after the switch.
-    return VersionAtLeast15(glText(GL_VERSION));
+    return VersionAtLeast15(DriverText(GL_VERSION));
 }
 
 void COGLRenderer::LoadExtensions()

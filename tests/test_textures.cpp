@@ -132,8 +132,12 @@ void copyArea(Bytes& to, const Bytes& from, TPixelFormat format, int width, int 
     (void)height;
     for (int row = top; row < bottom; ++row) {
         const std::size_t at = (static_cast<std::size_t>(row) * columns + first) * f.unitBytes;
-        std::copy_n(from.begin() + static_cast<std::ptrdiff_t>(at), (last - first) * f.unitBytes,
-                    to.begin() + static_cast<std::ptrdiff_t>(at));
+        const std::size_t count = static_cast<std::size_t>(last - first) * f.unitBytes;
+        // Both images hold the area; said so that an optimiser sees no copy
+        // past either (GCC 12 at -O3 warns of one into an empty vector).
+        if (count == 0 || at + count > to.size() || at + count > from.size())
+            continue;
+        std::memcpy(to.data() + at, from.data() + at, count);
     }
 }
 

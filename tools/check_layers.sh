@@ -24,7 +24,7 @@ rules=(
     "state:resources/ host/ platform/ floor"
     "draw:resources/ host/ platform/ floor plugin/DrawTracking.h"
     "capture:host/ platform/ plugin/OGLRenderer.h resources/PixelStore.h"
-    "plugin:host/ platform/ floor context/Version.h"
+    "plugin:host/ platform/ floor"
     "examples:host/ platform/"
     "bench:host/ platform/"
 )

@@ -1,7 +1,8 @@
 // Edges of the contract that no single-operation test reaches: the host's
-// locale and windows across contexts, a failed context deletion, captures
-// larger than one write, a compressed texture fed plain pixels, and what the
-// renderer must forget or record about arrays and buffers across a sequence.
+// locale and windows across contexts, what Shutdown leaves current, a failed
+// context deletion, captures larger than one write, a compressed texture fed
+// plain pixels, and what the renderer must forget or record about arrays and
+// buffers across a sequence.
 #include "resources/OGLTexture.h"
 #include "support/RendererProbe.h"
 #include "support/RendererFixture.h"
@@ -65,6 +66,21 @@ TEST_F(LifecycleEdges, ShutdownGivesTheLastDeviceContextBackToItsWindow)
     EXPECT_EQ(MessageBoxes().back().text, "Lib\xE9ration du contexte de fen\xEAtre reussie.");
     EXPECT_EQ(MessageBoxes().back().caption, "3D");
     DestroyWindow(other);
+}
+
+// Shutdown leaves the thread with no context current, whichever one was:
+// here the host made a context of its own current after CreateContext, and
+// deleting the renderer's context alone would leave the host's current.
+TEST_F(LifecycleEdges, ShutdownLeavesNoContextCurrentWhicheverWasCurrent)
+{
+    HGLRC own = wglCreateContext(m_dc);
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(wglMakeCurrent(m_dc, own));
+    ASSERT_EQ(wglGetCurrentContext(), own);
+    R().Shutdown();
+    EXPECT_EQ(wglGetCurrentContext(), nullptr);
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(own);
 }
 
 // The context's box is shown whatever the deletion answered: here the

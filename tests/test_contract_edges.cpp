@@ -109,6 +109,8 @@ TEST_F(CaptureEdges, CapturesLargerThanOneBlockAreWrittenWhole)
     // 1.26 MB of pixels in rows of 2103 bytes: the BMP pads each to 2104.
     const int width = 701, height = 600;
     R().SetViewport(width, height);
+    // The window's pixels defined, so that every byte of the files is.
+    R().Clear();
     const std::string bmp = velk_test::OutputPath("contract_edges_large.bmp");
     R().CaptureBmp(bmp.c_str());
     const std::size_t row = (width * 3 + 3) / 4 * 4;

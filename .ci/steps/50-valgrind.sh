@@ -38,6 +38,11 @@ fi
 logs=$(mktemp -d /tmp/velk-valgrind-XXXXXX)
 exclude_programs="velk_test_capture_alloc velk_test_declaration_alloc velk_test_context_alloc velk_test_version_alloc velk_test_long_runs"
 exclude_programs+=" velk_test_capture_header_alloc"  # its own operator new, as the two above
+# The stand-in's context pool leaves the driver lists, queries and client
+# state open on purpose before it recycles a context; what the driver keeps of
+# them is its own (the asan suite runs the program with Mesa's leaks
+# suppressed, ours not).
+exclude_programs+=" velk_test_context_pool"
 gtest_filter="-CaptureVga.*:CaptureOps.PpmDerivedNames:*CaptureFiles.PpmIsTheP6HeaderThenRowsTopDown*"
 gtest_filter+=":*ReferenceScene.*:MissingEntryPoint.*"
 

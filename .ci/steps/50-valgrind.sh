@@ -14,7 +14,8 @@
 #   velk_test_long_runs: a hundred thousand resource lifetimes take far too
 #     long under memcheck; the sanitizer step runs them with LeakSanitizer.
 #   captures of a back buffer that nothing was drawn into (CaptureVga.*,
-#     CaptureOps.PpmDerivedNames, CaptureFiles.PpmIsTheP6HeaderThenRowsTopDown):
+#     CaptureOps.PpmDerivedNames, CaptureFiles.PpmIsTheP6HeaderThenRowsTopDown,
+#     the state model's capture rows, which check the state a capture leaves):
 #     OpenGL leaves such pixels undefined, and memcheck rightly reports the
 #     undefined bytes reaching the file.
 #   Scenes/ReferenceScene.*: memcheck does not follow the flush-to-zero and
@@ -44,6 +45,7 @@ exclude_programs+=" velk_test_capture_header_alloc"  # its own operator new, as 
 # suppressed, ours not).
 exclude_programs+=" velk_test_context_pool"
 gtest_filter="-CaptureVga.*:CaptureOps.PpmDerivedNames:*CaptureFiles.PpmIsTheP6HeaderThenRowsTopDown*"
+gtest_filter+=":*StateModel.LeavesWhatTheModelSays/Capture*"
 gtest_filter+=":*ReferenceScene.*:MissingEntryPoint.*"
 
 run_one() {

@@ -98,7 +98,7 @@ mistake lighting-off-resets-light-model state/FixedFunction.cpp \
 mistake light-sets-specular state/FixedFunction.cpp \
     '(glLightfv\(GL_LIGHT0, GL_DIFFUSE, (\w+)\);)' '$1\n    glLightfv(GL_LIGHT0, GL_SPECULAR, $2);'
 mistake culling-chooses-face state/FixedFunction.cpp \
-    '(setCapability\(GL_CULL_FACE, [^;]*\);)' '$1\n    glCullFace(GL_BACK);'
+    '(SwitchCapability\(GL_CULL_FACE, [^;]*\);)' '$1\n    glCullFace(GL_BACK);'
 mistake clear-colour-green-blue-swapped context/Frame.cpp \
     'static_cast<float>\(green\) / 255\.0f,(\s*)static_cast<float>\(blue\) / 255\.0f' \
     'static_cast<float>(blue) / 255.0f,$1static_cast<float>(green) / 255.0f'
@@ -114,7 +114,7 @@ mistake stipple-factor-through-8-bits state/FixedFunction.cpp \
 mistake line-width-clamped-to-1 state/FixedFunction.cpp \
     'glLineWidth\(width\);' 'glLineWidth(width > 1.0f ? 1.0f : width);'
 mistake stage-5-binds-unit-1 state/TextureStages.cpp \
-    'ext::ActiveTexture\(static_cast<GLenum>\(stage\)\);(\s*bindOnActiveUnit\()' \
+    'ext::ActiveTexture\(static_cast<GLenum>\(stage\)\);(\s*BindOnActiveUnit\()' \
     'ext::ActiveTexture(static_cast<GLenum>(stage & 3));$1'
 mistake lighting-on-skips-depth-test state/FixedFunction.cpp \
     'this->EnableDepthTest\(true\);\s*(glEnable\(GL_LIGHT0\);)' '$1'
@@ -132,10 +132,10 @@ mistake client-draw-keeps-buffer-zero draw/ImmediateDraw.cpp \
 # ---- the lifecycle -----------------------------------------------------------
 mistake shutdown-keeps-context-current context/Frame.cpp \
     '\n\s*wglMakeCurrent\(nullptr, nullptr\);' ''
-mistake destructor-clears-merged context/Frame.cpp \
+mistake destructor-clears-merged plugin/Plugin.cpp \
     'glClear\(GL_COLOR_BUFFER_BIT\);\n\s*glClear\(GL_DEPTH_BUFFER_BIT\);\n\s*glClear\(GL_STENCIL_BUFFER_BIT\);' \
     'glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);'
-mistake destructor-clears-reordered context/Frame.cpp \
+mistake destructor-clears-reordered plugin/Plugin.cpp \
     'glClear\(GL_COLOR_BUFFER_BIT\);\n(\s*)glClear\(GL_DEPTH_BUFFER_BIT\);\n\s*glClear\(GL_STENCIL_BUFFER_BIT\);' \
     'glClear(GL_STENCIL_BUFFER_BIT);\n$1glClear(GL_DEPTH_BUFFER_BIT);\n$1glClear(GL_COLOR_BUFFER_BIT);'
 # Shutdown's deletion is the one followed by forgetting the handle.
@@ -164,25 +164,26 @@ NOTE=windows mistake captures-in-text-mode capture/Capture.cpp \
     'std::fopen\(name, "wb"\)' 'std::fopen(name, "w")'
 # A rectangle read in place from the image, without skipping to its corner.
 mistake offset-update-sends-first-pixels resources/OGLTexture.cpp \
-    '(CPixelStore store\(TPixelDirection::UNPACK, \{1, image\.GetWidth\(\), )area\.Left\(\), area\.Top\(\)\}' \
+    '(inPlace \? TPixelRows\{1, image\.GetWidth\(\), )area\.Left\(\), area\.Top\(\)\}' \
     '${1}0, 0}'
 mistake s3tc-mipmaps-plain-data-not-through-glu resources/OGLTexture.cpp \
-    '\} else if \(HasMipmaps\(\) && !HasAutoMipmaps\(\)\) \{' \
-    '} else if (HasMipmaps() && !HasAutoMipmaps() && !IsCompressedFormat(GetFormat())) {'
+    ': HasMipmaps\(\) && !HasAutoMipmaps\(\) \?' \
+    ': HasMipmaps() && !HasAutoMipmaps() && !IsCompressedFormat(GetFormat()) ?'
 mistake zero-side-one-level-fewer resources/PixelFormats.cpp \
     'std::int32_t count = 0;(\s*while \(width > 1 \|\| height > 1\))' \
     'std::int32_t count = (width < 1 || height < 1) ? -1 : 0;$1'
 
 # ---- what the renderer believes ---------------------------------------------------
 mistake forget-buffer-keeps-array-binding plugin/Tracking.cpp \
-    '\n\s*if \(renderer->([\w.]*[aA]rrayBinding) == name\)\n\s*renderer->\1 = 0;' ''
+    '\n\s*if \(beliefs\.arrayBinding == name\)\n\s*beliefs\.arrayBinding = 0;' ''
 # SwitchArrays lets go of the lost arrays it switches; SetDeclaration's call
 # is made to keep them lost.
 mistake declaration-keeps-lost-arrays draw/BufferedDraw.cpp \
     '\n(\s*)(SwitchArrays\(ARRAY_ALL, false\);)' \
-    '\n$1const std::uint8_t lostBefore = m_arraysLost;\n$1$2\n$1m_arraysLost = lostBefore;'
-mistake new-context-keeps-index-buffer plugin/Tracking.cpp \
-    '(ResetContextBeliefs\(\)\s*\{[^{}]*?)\n\s*[\w.]*[iI]ndexBufferName = 0;' '$1'
+    '\n$1const std::uint8_t lostBefore = m_beliefs.arraysLost;\n$1$2\n$1m_beliefs.arraysLost = lostBefore;'
+mistake new-context-keeps-index-buffer context/Context.cpp \
+    '(m_beliefs = TRendererBeliefs\{\+\+s_contextsMade, maxTextureSize, VertexStrideLimit\(\))\};' \
+    '$1, m_beliefs.indexBufferName};'
 # The texture-coordinate array switched on by hand: OpenGL gets the same
 # calls, the renderer records nothing of the array.
 mistake user-vertices-texcoords-not-recorded draw/ImmediateDraw.cpp \

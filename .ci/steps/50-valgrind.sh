@@ -15,7 +15,10 @@
 #     long under memcheck; the sanitizer step runs them with LeakSanitizer.
 #   captures of a back buffer that nothing was drawn into (CaptureVga.*,
 #     CaptureOps.PpmDerivedNames, CaptureFiles.PpmIsTheP6HeaderThenRowsTopDown,
-#     the state model's capture rows, which check the state a capture leaves):
+#     the state model's capture rows, which check the state a capture leaves;
+#     CaptureEdges.CapturesLargerThanOneBlockAreWrittenWhole, whose area lies
+#     mostly beyond the window, where llvmpipe's read-back hands over bytes
+#     of its tiles nothing wrote):
 #     OpenGL leaves such pixels undefined, and memcheck rightly reports the
 #     undefined bytes reaching the file.
 #   Scenes/ReferenceScene.*: memcheck does not follow the flush-to-zero and
@@ -45,7 +48,7 @@ exclude_programs+=" velk_test_capture_header_alloc"  # its own operator new, as 
 # suppressed, ours not).
 exclude_programs+=" velk_test_context_pool"
 gtest_filter="-CaptureVga.*:CaptureOps.PpmDerivedNames:*CaptureFiles.PpmIsTheP6HeaderThenRowsTopDown*"
-gtest_filter+=":*StateModel.LeavesWhatTheModelSays/Capture*"
+gtest_filter+=":*StateModel.LeavesWhatTheModelSays/Capture*:CaptureEdges.CapturesLargerThanOneBlockAreWrittenWhole"
 gtest_filter+=":*ReferenceScene.*:MissingEntryPoint.*"
 
 run_one() {

@@ -30,6 +30,7 @@ state_churn_55ops plugin,raw,floor 20 220
 setcolor_same_x16 plugin,raw,floor 20 220
 setcolor_changing_x16 plugin,raw,floor 20 220
 buffered_1000_meshes plugin,raw,floor 1 3
+realistic_frame plugin,raw,floor 2 6
 immediate_pn_100k plugin,raw 1 3
 immediate_indexed_pct_100k plugin,raw 1 3
 arrays_pn_100 plugin,raw 20 120

@@ -860,6 +860,8 @@ void CStateModel::CreateContext()
     m_offsetEnabled = false;
     m_declarationObject = nullptr;
     m_declaration.reset();
+    m_indexBuffer = 0;
+    m_arrayMayBeLost = false;
 }
 
 void CStateModel::Adopt(const TGLState& read)
@@ -1315,9 +1317,14 @@ void CStateModel::DeleteBuffer(GLuint buffer)
         bindings.push_back(Unit(unit, "GL_TEXTURE_COORD_ARRAY_BUFFER_BINDING"));
     for (const std::string& name : bindings) {
         const auto bound = Get(name);
-        if (bound && (*bound)[0] == buffer)
+        if (bound && (*bound)[0] == buffer) {
+            if (name != "GL_ARRAY_BUFFER_BINDING" && name != "GL_ELEMENT_ARRAY_BUFFER_BINDING")
+                m_arrayMayBeLost = true;
             Set(name, {0});
+        }
     }
+    if (buffer == m_indexBuffer)
+        m_indexBuffer = 0;
 }
 
 void CStateModel::DeleteDeclaration(const void* declaration)
@@ -1333,6 +1340,8 @@ void CStateModel::DeleteDeclaration(const void* declaration)
 
 void CStateModel::SetDeclaration(const void* declaration, const TModelDeclaration* record)
 {
+    // Every array is switched off: none reads a deleted buffer any more.
+    m_arrayMayBeLost = false;
     Set("GL_CURRENT_COLOR", {1, 1, 1, 1});
     // The white above is what the colour cache now holds, issued unlit;
     // a colour issued lit is a material, which the white leaves alone.
@@ -1429,8 +1438,10 @@ void CStateModel::SetVertexBuffer(std::uint32_t stream, GLuint buffer, std::uint
 
 void CStateModel::SetIndexBuffer(GLuint buffer)
 {
-    if (buffer != 0)
+    if (buffer != 0) {
         Set("GL_ELEMENT_ARRAY_BUFFER_BINDING", {static_cast<double>(buffer)});
+        m_indexBuffer = buffer;
+    }
 }
 
 void CStateModel::ArrayDraw()
@@ -1459,8 +1470,18 @@ void CStateModel::DrawPrimitives(int type)
 
 void CStateModel::DrawIndexedPrimitives(int type)
 {
-    if (type >= 0 && type <= 7)
-        ArrayDraw();
+    if (type < 0 || type > 7)
+        return;
+    ArrayDraw();
+    // The indices come from the index buffer the host set, bound again when
+    // a Lock of another has bound that one since, and left bound; unless an
+    // array reads a deleted buffer, when nothing is drawn or bound.
+    if (m_indexBuffer == 0)
+        return;
+    if (m_arrayMayBeLost)
+        Unknown("GL_ELEMENT_ARRAY_BUFFER_BINDING");
+    else
+        Set("GL_ELEMENT_ARRAY_BUFFER_BINDING", {static_cast<double>(m_indexBuffer)});
 }
 
 // ---- immediate draws ------------------------------------------------------------------------

@@ -280,6 +280,10 @@ private:
     bool m_offsetEnabled = false;
     const void* m_declarationObject = nullptr;
     std::optional<TModelDeclaration> m_declaration;
+    // The index buffer SetIndexBuffer set (0: none, or deleted), and whether
+    // an array may read a buffer the host deleted (a draw then draws nothing).
+    GLuint m_indexBuffer = 0;
+    bool m_arrayMayBeLost = false;
 };
 
 } // namespace velk_test

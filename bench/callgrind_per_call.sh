@@ -43,8 +43,10 @@ for way in $ways; do
     profile "$way" "$many" > "$work/b"
     awk -F'\t' -v n=$((many - few)) '
         NR == FNR { a[$2] = $1; next }
-        { d = ($1 - a[$2]) / n; if ($2 ~ /PROGRAM TOTALS/) printf "%.0f\ttotal\n", d; else if (d >= 0.5) printf "%.1f\t%s\n", d, $2 }
+        { d = ($1 - a[$2]) / n; if ($2 ~ /PROGRAM TOTALS/) printf "%.0f\ttotal\n", d; else if (d >= 0.5 || d <= -0.5) printf "%.1f\t%s\n", d, $2 }
         ' "$work/a" "$work/b" | sort -t$'\t' -k1,1 -g -r > "$work/d"
+    # Functions that cost less in the longer run come last, below zero: work
+    # (shader compilation, say) that only the shorter run did.
     printf "== %s: %s Ir per iteration\n" "$way" "$(awk -F'\t' '$2 == "total" { print $1 }' "$work/d")"
     grep -v $'\ttotal$' "$work/d" | head -"${TOP:-12}" | awk -F'\t' '{ printf "%12s  %s\n", $1, $2 }'  || true
 done

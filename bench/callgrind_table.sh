@@ -64,7 +64,9 @@ total() {
     [ -f "$f" ] || { echo -; return; }
     ir=$(awk '/^== / { print $3; exit }' "$f")
     [ -n "$ir" ] || { echo -; return; }
-    compile=$(awk '/^== /{ next } /libLLVM|gallivm|lp_build_|MCJIT/ { n += $1 } END { printf "%.0f", n }' "$f")
+    # Compilation in either run counts: in the longer one it adds to the
+    # difference, in the shorter one it is taken off it (a row too small).
+    compile=$(awk '/^== /{ next } /libLLVM|gallivm|lp_build_|MCJIT/ { n += ($1 < 0 ? -$1 : $1) } END { printf "%.0f", n }' "$f")
     if [[ $ir == -* ]]; then
         echo "refused: below zero ($ir)"
     elif awk -v c="${compile:-0}" -v t="$ir" 'BEGIN { exit !(c > t * 0.005) }'; then

@@ -302,6 +302,12 @@ TStateItem MatrixItem(GLenum e)
 
 std::string UnitName(int unit, const char* item) { return "unit" + std::to_string(unit) + "." + item; }
 
+// Lines are drawn without normals: the draws leave the current normal alone.
+bool IsLine(int type)
+{
+    return type == CorvaleNS::PT_LINE_LIST || type == CorvaleNS::PT_LINE_STRIP || type == CorvaleNS::PT_LINE_LOOP;
+}
+
 std::string Text(const std::optional<TStateItem>& item)
 {
     if (!item)
@@ -1103,13 +1109,26 @@ void CStateModel::ApplyStencilMask()
     StencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 }
 
-void CStateModel::BackVolumeDepth()
+// The depth pass and the resolve of both volume techniques: they differ only
+// in the faces culled and the stencil test of the resolve.
+void CStateModel::VolumeDepth(GLenum cull)
 {
     Set("GL_DEPTH_FUNC", {GL_LESS});
     EnableDepthTest(true);
     Set("GL_COLOR_WRITEMASK", {0, 0, 0, 0});
-    Set("GL_CULL_FACE_MODE", {GL_FRONT});
+    Set("GL_CULL_FACE_MODE", {static_cast<double>(cull)});
 }
+
+void CStateModel::VolumeResolve(GLenum func, GLenum cull)
+{
+    Set("GL_DEPTH_WRITEMASK", {1});
+    Set("GL_COLOR_WRITEMASK", {1, 1, 1, 1});
+    StencilFunc(func, 0, 1);
+    EnableDepthTest(false);
+    Set("GL_CULL_FACE_MODE", {static_cast<double>(cull)});
+}
+
+void CStateModel::BackVolumeDepth() { VolumeDepth(GL_FRONT); }
 
 void CStateModel::BackVolumeIncrement()
 {
@@ -1126,14 +1145,7 @@ void CStateModel::BackVolumeDecrement()
     Set("GL_CULL_FACE_MODE", {GL_FRONT});
 }
 
-void CStateModel::BackVolumeResolve()
-{
-    Set("GL_DEPTH_WRITEMASK", {1});
-    Set("GL_COLOR_WRITEMASK", {1, 1, 1, 1});
-    StencilFunc(GL_NOTEQUAL, 0, 1);
-    EnableDepthTest(false);
-    Set("GL_CULL_FACE_MODE", {GL_FRONT});
-}
+void CStateModel::BackVolumeResolve() { VolumeResolve(GL_NOTEQUAL, GL_FRONT); }
 
 void CStateModel::DepthOverwrite()
 {
@@ -1143,32 +1155,28 @@ void CStateModel::DepthOverwrite()
     Set("GL_DEPTH_FUNC", {GL_ALWAYS});
 }
 
-void CStateModel::FrontVolumeDepth()
-{
-    Set("GL_DEPTH_FUNC", {GL_LESS});
-    EnableDepthTest(true);
-    Set("GL_COLOR_WRITEMASK", {0, 0, 0, 0});
-    Set("GL_CULL_FACE_MODE", {GL_BACK});
-}
+void CStateModel::FrontVolumeDepth() { VolumeDepth(GL_BACK); }
 
-void CStateModel::FrontVolumeResolve()
-{
-    Set("GL_DEPTH_WRITEMASK", {1});
-    Set("GL_COLOR_WRITEMASK", {1, 1, 1, 1});
-    StencilFunc(GL_EQUAL, 0, 1);
-    EnableDepthTest(false);
-    Set("GL_CULL_FACE_MODE", {GL_BACK});
-}
+void CStateModel::FrontVolumeResolve() { VolumeResolve(GL_EQUAL, GL_BACK); }
 
 // ---- matrices ---------------------------------------------------------------------------
 
-void CStateModel::PushMatrix(int kind)
+// A matrix operation on a kind outside the table changes nothing; on a
+// texture kind it first makes that kind's unit active, as the plug-in does.
+bool CStateModel::SelectMatrix(int kind)
 {
     if (kind < 0 || kind > 5)
-        return;
+        return false;
     if (kind >= 2)
         SelectUnit(kind - 2);
     SetMatrixMode(kind);
+    return true;
+}
+
+void CStateModel::PushMatrix(int kind)
+{
+    if (!SelectMatrix(kind))
+        return;
     TStack& s = StackOf(kind);
     if (static_cast<int>(s.entries.size()) < s.limit)
         s.entries.push_back(s.entries.back());   // else a stack overflow: nothing changes
@@ -1177,11 +1185,8 @@ void CStateModel::PushMatrix(int kind)
 
 void CStateModel::PopMatrix(int kind)
 {
-    if (kind < 0 || kind > 5)
+    if (!SelectMatrix(kind))
         return;
-    if (kind >= 2)
-        SelectUnit(kind - 2);
-    SetMatrixMode(kind);
     TStack& s = StackOf(kind);
     if (s.entries.size() > 1)
         s.entries.pop_back();   // else a stack underflow: nothing changes
@@ -1190,11 +1195,8 @@ void CStateModel::PopMatrix(int kind)
 
 void CStateModel::LoadMatrix(int kind, const double* m)
 {
-    if (kind < 0 || kind > 5 || m == nullptr)
+    if (m == nullptr || !SelectMatrix(kind))
         return;
-    if (kind >= 2)
-        SelectUnit(kind - 2);
-    SetMatrixMode(kind);
     Matrix top;
     for (int i = 0; i < 16; ++i)
         top[i] = static_cast<float>(m[i]);   // the driver keeps single precision
@@ -1204,11 +1206,8 @@ void CStateModel::LoadMatrix(int kind, const double* m)
 
 void CStateModel::MultMatrix(int kind, const double* m)
 {
-    if (kind < 0 || kind > 5 || m == nullptr)
+    if (m == nullptr || !SelectMatrix(kind))
         return;
-    if (kind >= 2)
-        SelectUnit(kind - 2);
-    SetMatrixMode(kind);
     TStack& s = StackOf(kind);
     if (s.entries.back()) {
         const Matrix& a = *s.entries.back();
@@ -1495,7 +1494,7 @@ void CStateModel::DrawPositionsNormals(int type, const std::vector<CorvaleNS::TV
 void CStateModel::DrawIndexedPositionsNormals(int type, const std::uint16_t* indices, std::uint32_t bytes,
                                               const std::vector<CorvaleNS::TVertexPN>& v)
 {
-    const bool line = type == CorvaleNS::PT_LINE_LIST || type == CorvaleNS::PT_LINE_STRIP || type == CorvaleNS::PT_LINE_LOOP;
+    const bool line = IsLine(type);
     Immediate(type, indices, bytes / 2, v, [&](const CorvaleNS::TVertexPN& p) {
         if (!line)
             Set("GL_CURRENT_NORMAL", {p.nx, p.ny, p.nz});
@@ -1557,7 +1556,7 @@ void CStateModel::DrawIndexedUserVertices(int type, std::uint32_t count, const C
 void CStateModel::DrawPositionsNormalsArrays(int type, std::size_t vertices)
 {
     (void)vertices;
-    const bool line = type == CorvaleNS::PT_LINE_LIST || type == CorvaleNS::PT_LINE_STRIP || type == CorvaleNS::PT_LINE_LOOP;
+    const bool line = IsLine(type);
     const bool drawn = type >= 0 && type <= 7;
     // The arrays the draw does not feed are switched off first, so that
     // none reads a stale pointer: colours, unit 0's coordinates, and the

@@ -258,6 +258,10 @@ private:
     std::string StackName(int kind) const;
     void Publish(int kind);
     void SetMatrixMode(int kind);
+    // Whether kind is a matrix of the table, its unit and mode selected if so.
+    bool SelectMatrix(int kind);
+    void VolumeDepth(GLenum cull);
+    void VolumeResolve(GLenum func, GLenum cull);
     void StencilFunc(GLenum func, int ref, unsigned mask);
     void StencilOp(GLenum fail, GLenum depthFail, GLenum depthPass);
     void PolygonOffset(double factor, double units);

@@ -1378,31 +1378,17 @@ void CStateModel::SetVertexBuffer(std::uint32_t stream, GLuint buffer, std::uint
             // glVertexPointer takes 2 to 4 components and no bytes.
             if (n < 2 || bytes)
                 break;
-            Enable("GL_VERTEX_ARRAY", true);
-            Set("GL_VERTEX_ARRAY_SIZE", {static_cast<double>(n)});
-            Set("GL_VERTEX_ARRAY_TYPE", {type});
-            Set("GL_VERTEX_ARRAY_STRIDE", {s});
-            Set("GL_VERTEX_ARRAY_POINTER", {pointer});
-            Set("GL_VERTEX_ARRAY_BUFFER_BINDING", {b});
+            ClientArray("GL_VERTEX_ARRAY", n, type, s, pointer, b);
             break;
         case CorvaleNS::DECL_USAGE_NORMAL:
             if (bytes)
                 break;
-            Enable("GL_NORMAL_ARRAY", true);
-            Set("GL_NORMAL_ARRAY_TYPE", {type});
-            Set("GL_NORMAL_ARRAY_STRIDE", {s});
-            Set("GL_NORMAL_ARRAY_POINTER", {pointer});
-            Set("GL_NORMAL_ARRAY_BUFFER_BINDING", {b});
+            ClientArray("GL_NORMAL_ARRAY", 0, type, s, pointer, b);
             break;
         case CorvaleNS::DECL_USAGE_COLOR:
             if (n < 3)
                 break;
-            Enable("GL_COLOR_ARRAY", true);
-            Set("GL_COLOR_ARRAY_SIZE", {static_cast<double>(n)});
-            Set("GL_COLOR_ARRAY_TYPE", {type});
-            Set("GL_COLOR_ARRAY_STRIDE", {s});
-            Set("GL_COLOR_ARRAY_POINTER", {pointer});
-            Set("GL_COLOR_ARRAY_BUFFER_BINDING", {b});
+            ClientArray("GL_COLOR_ARRAY", n, type, s, pointer, b);
             break;
         case CorvaleNS::DECL_USAGE_TEXCOORD0:
         case CorvaleNS::DECL_USAGE_TEXCOORD1:
@@ -1414,16 +1400,25 @@ void CStateModel::SetVertexBuffer(std::uint32_t stream, GLuint buffer, std::uint
             SelectUnit(0);
             Enable(Unit(0, "GL_TEXTURE_2D"), true);
             Set("GL_CLIENT_ACTIVE_TEXTURE", {0});
-            Enable(Unit(0, "GL_TEXTURE_COORD_ARRAY"), true);
-            Set(Unit(0, "GL_TEXTURE_COORD_ARRAY_SIZE"), {static_cast<double>(n)});
-            Set(Unit(0, "GL_TEXTURE_COORD_ARRAY_TYPE"), {type});
-            Set(Unit(0, "GL_TEXTURE_COORD_ARRAY_STRIDE"), {s});
-            Set(Unit(0, "GL_TEXTURE_COORD_ARRAY_POINTER"), {pointer});
-            Set(Unit(0, "GL_TEXTURE_COORD_ARRAY_BUFFER_BINDING"), {b});
+            ClientArray(Unit(0, "GL_TEXTURE_COORD_ARRAY"), n, type, s, pointer, b);
             break;
         default: break;
         }
     }
+}
+
+// A client array switched on and pointed: size 0 for an array without one
+// (the normals).
+void CStateModel::ClientArray(const std::string& array, int size, double type, double stride, double pointer,
+                              double buffer)
+{
+    Enable(array, true);
+    if (size != 0)
+        Set(array + "_SIZE", {static_cast<double>(size)});
+    Set(array + "_TYPE", {type});
+    Set(array + "_STRIDE", {stride});
+    Set(array + "_POINTER", {pointer});
+    Set(array + "_BUFFER_BINDING", {buffer});
 }
 
 void CStateModel::SetIndexBuffer(GLuint buffer)
@@ -1523,29 +1518,14 @@ void CStateModel::DrawIndexedUserVertices(int type, std::uint32_t count, const C
     // A normal array the draw does not feed is switched off: it would read
     // a stale pointer.
     Enable("GL_NORMAL_ARRAY", false);
-    Enable("GL_VERTEX_ARRAY", true);
-    Set("GL_VERTEX_ARRAY_SIZE", {3});
-    Set("GL_VERTEX_ARRAY_TYPE", {GL_FLOAT});
-    Set("GL_VERTEX_ARRAY_STRIDE", {stride});
-    Set("GL_VERTEX_ARRAY_POINTER", {address(&vertices->x)});
-    Set("GL_VERTEX_ARRAY_BUFFER_BINDING", {0});
-    Enable("GL_COLOR_ARRAY", true);
-    Set("GL_COLOR_ARRAY_SIZE", {4});
-    Set("GL_COLOR_ARRAY_TYPE", {GL_UNSIGNED_BYTE});
-    Set("GL_COLOR_ARRAY_STRIDE", {stride});
-    Set("GL_COLOR_ARRAY_POINTER", {address(&vertices->color)});
-    Set("GL_COLOR_ARRAY_BUFFER_BINDING", {0});
+    ClientArray("GL_VERTEX_ARRAY", 3, GL_FLOAT, stride, address(&vertices->x), 0);
+    ClientArray("GL_COLOR_ARRAY", 4, GL_UNSIGNED_BYTE, stride, address(&vertices->color), 0);
     const int unit = ActiveUnit();
     if (unit >= 0 && unit < m_limits.units)
         Enable(Unit(unit, "GL_TEXTURE_2D"), true);
     // The coordinates go to unit 0, whatever client unit the host left
     // active.
-    Enable(Unit(0, "GL_TEXTURE_COORD_ARRAY"), true);
-    Set(Unit(0, "GL_TEXTURE_COORD_ARRAY_SIZE"), {2});
-    Set(Unit(0, "GL_TEXTURE_COORD_ARRAY_TYPE"), {GL_FLOAT});
-    Set(Unit(0, "GL_TEXTURE_COORD_ARRAY_STRIDE"), {stride});
-    Set(Unit(0, "GL_TEXTURE_COORD_ARRAY_POINTER"), {address(&vertices->u)});
-    Set(Unit(0, "GL_TEXTURE_COORD_ARRAY_BUFFER_BINDING"), {0});
+    ClientArray(Unit(0, "GL_TEXTURE_COORD_ARRAY"), 2, GL_FLOAT, stride, address(&vertices->u), 0);
     Set("GL_CLIENT_ACTIVE_TEXTURE", {0});
     // The buffer bindings the draw borrowed (0, to read the host's memory)
     // are put back.

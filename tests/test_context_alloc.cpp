@@ -8,6 +8,7 @@
 #include "support/RefusingAllocator.h"
 #include "support/RendererFixture.h"
 #include "support/RendererProbe.h"
+#include "support/SweepThread.h"
 
 #include "resources/OGLTexture.h"
 
@@ -32,24 +33,13 @@ using namespace CorvaleNS;
 
 namespace {
 
-// The thread the sweep runs on: only its allocations count (the driver's
-// threads make their own).
-#if defined(_WIN32)
-using ThreadId = DWORD;
-ThreadId ThisThread() { return GetCurrentThreadId(); }
-#else
-using ThreadId = pthread_t;
-ThreadId ThisThread() { return pthread_self(); }
-#endif
-ThreadId g_sweepThread{};
-
 // On Windows the refusal sees only the mallocs of the program's own modules
 // (the plug-in and the runtime DLLs among them), never the driver's. On Linux
 // every operator new of the process comes here: the first caller outside the
 // standard library and this program says whose allocation it is.
 bool OursOnTheSweepThread()
 {
-    if (ThisThread() != g_sweepThread)
+    if (!velk_test::OnSweepThread())
         return false;
 #if defined(_WIN32)
     return true;
@@ -86,7 +76,7 @@ protected:
     {
         velk_test::InstallRefusingAllocator();
         RendererTest::SetUp();
-        g_sweepThread = ThisThread();
+        velk_test::MarkSweepThread();
         // The platform's test hooks take their lock once before the sweep:
         // its first use may allocate, which is theirs, not the plug-in's.
         GetPixelFormatRecord(PIXEL_FORMAT_CHOOSE);

@@ -256,25 +256,17 @@ std::vector<TRow> Rows()
         const auto kind = static_cast<TMatrixKind>(k);
         const std::string name = kKinds[k];
         auto step = [kind](const char* what, int op) {
-            return TStep{what,
-                         [kind, op](IRenderer& r, TResources& x) {
-                             switch (op) {
-                             case 0: r.PushMatrix(kind); break;
-                             case 1: r.PopMatrix(kind); break;
-                             case 2: r.LoadMatrix(kind, kTurn); break;
-                             case 3: r.MultMatrix(kind, kScale); break;
-                             default: r.GetMatrix(kind, x.matrix); break;
-                             }
-                         },
-                         [kind, op](CStateModel& m, TResources& x) {
-                             switch (op) {
-                             case 0: m.PushMatrix(kind); break;
-                             case 1: m.PopMatrix(kind); break;
-                             case 2: m.LoadMatrix(kind, kTurn); break;
-                             case 3: m.MultMatrix(kind, kScale); break;
-                             default: m.GetMatrix(kind, x.matrix); break;
-                             }
-                         }};
+            // The renderer and the model are asked the same, by the same names.
+            const auto apply = [kind, op](auto& target, TResources& x) {
+                switch (op) {
+                case 0: target.PushMatrix(kind); break;
+                case 1: target.PopMatrix(kind); break;
+                case 2: target.LoadMatrix(kind, kTurn); break;
+                case 3: target.MultMatrix(kind, kScale); break;
+                default: target.GetMatrix(kind, x.matrix); break;
+                }
+            };
+            return TStep{what, apply, apply};
         };
         rows.push_back({"Matrix" + name, {step("Push", 0), step("Load", 2), step("Mult", 3), step("Get", 4), step("Pop", 1), step("Pop again", 1)}});
         rows.push_back({"GetMatrix" + name, {step("Get", 4)}});

@@ -2,42 +2,21 @@
 // program, for the refusing allocator replaces the program's operator new.
 #include "context/Version.h"
 #include "support/RefusingAllocator.h"
+#include "support/SweepThread.h"
 
 #include <gtest/gtest.h>
 
 #include <new>
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <pthread.h>
-#endif
 
 using namespace CorvaleNS;
-
-namespace {
-// The thread the sweep runs on: only its allocations count (the driver's
-// threads make their own).
-#if defined(_WIN32)
-using ThreadId = DWORD;
-ThreadId ThisThread() { return GetCurrentThreadId(); }
-#else
-using ThreadId = pthread_t;
-ThreadId ThisThread() { return pthread_self(); }
-#endif
-ThreadId g_sweepThread{};
-bool OnSweepThread()
-{
-    return ThisThread() == g_sweepThread;
-}
-} // namespace
 
 // A failed allocation never becomes an answer: each allocation the parser
 // makes is refused in turn, and each refusal must reach the caller as
 // std::bad_alloc (a stream would swallow it and answer "below 1.5").
 TEST(VersionAllocation, NoRefusedAllocationBecomesAnAnswer)
 {
-    g_sweepThread = ThisThread();
-    velk_test::g_countsAllocation = &OnSweepThread;
+    velk_test::MarkSweepThread();
+    velk_test::g_countsAllocation = &velk_test::OnSweepThread;
     for (long turn = 1;; ++turn) {
         SCOPED_TRACE(turn);
         bool threw = false, result = false;
@@ -69,8 +48,8 @@ TEST(VersionAllocation, NoRefusedAllocationBecomesAnAnswer)
 TEST(VersionText, MajorMinorAllocatesNothing)
 {
     velk_test::InstallRefusingAllocator();
-    g_sweepThread = ThisThread();
-    velk_test::g_countsAllocation = &OnSweepThread;
+    velk_test::MarkSweepThread();
+    velk_test::g_countsAllocation = &velk_test::OnSweepThread;
     velk_test::g_refusedTurn = 1;
     bool threw = false;
     bool newer = false, older = false;

@@ -16,6 +16,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/env.sh
+source .ci/wine.sh
 
 # --- the cross compiler, 32-bit Wine and the i386 Mesa drivers -------------
 # (with what the build needs from the build machine: CMake, Ninja, GoogleTest's
@@ -93,18 +94,7 @@ for _ in $(seq 50); do
     [ -e "/tmp/.X11-unix/X$display" ] && break
     sleep 0.1
 done
-if [ ! -e "$WINEPREFIX/system.reg" ]; then
-    # No Mono or Gecko: their installers would ask on the display.
-    WINEDLLOVERRIDES="mscoree=;mshtml=" wineboot -i > build/windows/wineboot.log 2>&1
-    wineserver -w
-fi
-# Without a window manager Wine waits for each managed window to be mapped.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f > /dev/null
-# A program that crashes starts Wine's debugger, which would otherwise show its
-# crash dialog on the display and wait there for a user, holding the whole
-# test run: without the dialog it prints the backtrace into the program's
-# output and ends it, and the test fails at once.
-wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f > /dev/null
+velk_wine_prefix build/windows/wineboot.log
 echo "60-windows: Wine prefix ready after $SECONDS s"
 
 # --- the suite -------------------------------------------------------------------

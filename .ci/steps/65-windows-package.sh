@@ -12,6 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/env.sh
+source .ci/wine.sh
 
 source .ci/packages.sh
 velk_install_missing g++-mingw-w64-i686 unzip pkg-config wine wine32:i386 libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386 xvfb xauth
@@ -97,11 +98,7 @@ for _ in $(seq 50); do
     [ -e "/tmp/.X11-unix/X$display" ] && break
     sleep 0.1
 done
-if [ ! -e "$WINEPREFIX/system.reg" ]; then
-    WINEDLLOVERRIDES="mscoree=;mshtml=" wineboot -i > "$scratch/wineboot.log" 2>&1
-    wineserver -w
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f > /dev/null
-fi
+velk_wine_prefix "$scratch/wineboot.log"
 # shadow_host hands Shutdown's boxes to SetMessageBoxHandler, as an
 # unattended host does; minimal_host leaves them modal, so it is only built
 # here (the sample host's boxes are answered by tests/windows/).

@@ -302,6 +302,12 @@ TStateItem MatrixItem(GLenum e)
 
 std::string UnitName(int unit, const char* item) { return "unit" + std::to_string(unit) + "." + item; }
 
+// Lines are drawn without normals: the draws leave the current normal alone.
+bool IsLine(int type)
+{
+    return type == CorvaleNS::PT_LINE_LIST || type == CorvaleNS::PT_LINE_STRIP || type == CorvaleNS::PT_LINE_LOOP;
+}
+
 std::string Text(const std::optional<TStateItem>& item)
 {
     if (!item)
@@ -1105,13 +1111,26 @@ void CStateModel::ApplyStencilMask()
     StencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 }
 
-void CStateModel::BackVolumeDepth()
+// The depth pass and the resolve of both volume techniques: they differ only
+// in the faces culled and the stencil test of the resolve.
+void CStateModel::VolumeDepth(GLenum cull)
 {
     Set("GL_DEPTH_FUNC", {GL_LESS});
     EnableDepthTest(true);
     Set("GL_COLOR_WRITEMASK", {0, 0, 0, 0});
-    Set("GL_CULL_FACE_MODE", {GL_FRONT});
+    Set("GL_CULL_FACE_MODE", {static_cast<double>(cull)});
 }
+
+void CStateModel::VolumeResolve(GLenum func, GLenum cull)
+{
+    Set("GL_DEPTH_WRITEMASK", {1});
+    Set("GL_COLOR_WRITEMASK", {1, 1, 1, 1});
+    StencilFunc(func, 0, 1);
+    EnableDepthTest(false);
+    Set("GL_CULL_FACE_MODE", {static_cast<double>(cull)});
+}
+
+void CStateModel::BackVolumeDepth() { VolumeDepth(GL_FRONT); }
 
 void CStateModel::BackVolumeIncrement()
 {
@@ -1128,14 +1147,7 @@ void CStateModel::BackVolumeDecrement()
     Set("GL_CULL_FACE_MODE", {GL_FRONT});
 }
 
-void CStateModel::BackVolumeResolve()
-{
-    Set("GL_DEPTH_WRITEMASK", {1});
-    Set("GL_COLOR_WRITEMASK", {1, 1, 1, 1});
-    StencilFunc(GL_NOTEQUAL, 0, 1);
-    EnableDepthTest(false);
-    Set("GL_CULL_FACE_MODE", {GL_FRONT});
-}
+void CStateModel::BackVolumeResolve() { VolumeResolve(GL_NOTEQUAL, GL_FRONT); }
 
 void CStateModel::DepthOverwrite()
 {
@@ -1145,32 +1157,28 @@ void CStateModel::DepthOverwrite()
     Set("GL_DEPTH_FUNC", {GL_ALWAYS});
 }
 
-void CStateModel::FrontVolumeDepth()
-{
-    Set("GL_DEPTH_FUNC", {GL_LESS});
-    EnableDepthTest(true);
-    Set("GL_COLOR_WRITEMASK", {0, 0, 0, 0});
-    Set("GL_CULL_FACE_MODE", {GL_BACK});
-}
+void CStateModel::FrontVolumeDepth() { VolumeDepth(GL_BACK); }
 
-void CStateModel::FrontVolumeResolve()
-{
-    Set("GL_DEPTH_WRITEMASK", {1});
-    Set("GL_COLOR_WRITEMASK", {1, 1, 1, 1});
-    StencilFunc(GL_EQUAL, 0, 1);
-    EnableDepthTest(false);
-    Set("GL_CULL_FACE_MODE", {GL_BACK});
-}
+void CStateModel::FrontVolumeResolve() { VolumeResolve(GL_EQUAL, GL_BACK); }
 
 // ---- matrices ---------------------------------------------------------------------------
 
-void CStateModel::PushMatrix(int kind)
+// A matrix operation on a kind outside the table changes nothing; on a
+// texture kind it first makes that kind's unit active, as the plug-in does.
+bool CStateModel::SelectMatrix(int kind)
 {
     if (kind < 0 || kind > 5)
-        return;
+        return false;
     if (kind >= 2)
         SelectUnit(kind - 2);
     SetMatrixMode(kind);
+    return true;
+}
+
+void CStateModel::PushMatrix(int kind)
+{
+    if (!SelectMatrix(kind))
+        return;
     TStack& s = StackOf(kind);
     if (static_cast<int>(s.entries.size()) < s.limit)
         s.entries.push_back(s.entries.back());   // else a stack overflow: nothing changes
@@ -1179,11 +1187,8 @@ void CStateModel::PushMatrix(int kind)
 
 void CStateModel::PopMatrix(int kind)
 {
-    if (kind < 0 || kind > 5)
+    if (!SelectMatrix(kind))
         return;
-    if (kind >= 2)
-        SelectUnit(kind - 2);
-    SetMatrixMode(kind);
     TStack& s = StackOf(kind);
     if (s.entries.size() > 1)
         s.entries.pop_back();   // else a stack underflow: nothing changes
@@ -1192,11 +1197,8 @@ void CStateModel::PopMatrix(int kind)
 
 void CStateModel::LoadMatrix(int kind, const double* m)
 {
-    if (kind < 0 || kind > 5 || m == nullptr)
+    if (m == nullptr || !SelectMatrix(kind))
         return;
-    if (kind >= 2)
-        SelectUnit(kind - 2);
-    SetMatrixMode(kind);
     Matrix top;
     for (int i = 0; i < 16; ++i)
         top[i] = static_cast<float>(m[i]);   // the driver keeps single precision
@@ -1206,11 +1208,8 @@ void CStateModel::LoadMatrix(int kind, const double* m)
 
 void CStateModel::MultMatrix(int kind, const double* m)
 {
-    if (kind < 0 || kind > 5 || m == nullptr)
+    if (m == nullptr || !SelectMatrix(kind))
         return;
-    if (kind >= 2)
-        SelectUnit(kind - 2);
-    SetMatrixMode(kind);
     TStack& s = StackOf(kind);
     if (s.entries.back()) {
         const Matrix& a = *s.entries.back();
@@ -1388,31 +1387,17 @@ void CStateModel::SetVertexBuffer(std::uint32_t stream, GLuint buffer, std::uint
             // glVertexPointer takes 2 to 4 components and no bytes.
             if (n < 2 || bytes)
                 break;
-            Enable("GL_VERTEX_ARRAY", true);
-            Set("GL_VERTEX_ARRAY_SIZE", {static_cast<double>(n)});
-            Set("GL_VERTEX_ARRAY_TYPE", {type});
-            Set("GL_VERTEX_ARRAY_STRIDE", {s});
-            Set("GL_VERTEX_ARRAY_POINTER", {pointer});
-            Set("GL_VERTEX_ARRAY_BUFFER_BINDING", {b});
+            ClientArray("GL_VERTEX_ARRAY", n, type, s, pointer, b);
             break;
         case CorvaleNS::DECL_USAGE_NORMAL:
             if (bytes)
                 break;
-            Enable("GL_NORMAL_ARRAY", true);
-            Set("GL_NORMAL_ARRAY_TYPE", {type});
-            Set("GL_NORMAL_ARRAY_STRIDE", {s});
-            Set("GL_NORMAL_ARRAY_POINTER", {pointer});
-            Set("GL_NORMAL_ARRAY_BUFFER_BINDING", {b});
+            ClientArray("GL_NORMAL_ARRAY", 0, type, s, pointer, b);
             break;
         case CorvaleNS::DECL_USAGE_COLOR:
             if (n < 3)
                 break;
-            Enable("GL_COLOR_ARRAY", true);
-            Set("GL_COLOR_ARRAY_SIZE", {static_cast<double>(n)});
-            Set("GL_COLOR_ARRAY_TYPE", {type});
-            Set("GL_COLOR_ARRAY_STRIDE", {s});
-            Set("GL_COLOR_ARRAY_POINTER", {pointer});
-            Set("GL_COLOR_ARRAY_BUFFER_BINDING", {b});
+            ClientArray("GL_COLOR_ARRAY", n, type, s, pointer, b);
             break;
         case CorvaleNS::DECL_USAGE_TEXCOORD0:
         case CorvaleNS::DECL_USAGE_TEXCOORD1:
@@ -1424,16 +1409,25 @@ void CStateModel::SetVertexBuffer(std::uint32_t stream, GLuint buffer, std::uint
             SelectUnit(0);
             Enable(Unit(0, "GL_TEXTURE_2D"), true);
             Set("GL_CLIENT_ACTIVE_TEXTURE", {0});
-            Enable(Unit(0, "GL_TEXTURE_COORD_ARRAY"), true);
-            Set(Unit(0, "GL_TEXTURE_COORD_ARRAY_SIZE"), {static_cast<double>(n)});
-            Set(Unit(0, "GL_TEXTURE_COORD_ARRAY_TYPE"), {type});
-            Set(Unit(0, "GL_TEXTURE_COORD_ARRAY_STRIDE"), {s});
-            Set(Unit(0, "GL_TEXTURE_COORD_ARRAY_POINTER"), {pointer});
-            Set(Unit(0, "GL_TEXTURE_COORD_ARRAY_BUFFER_BINDING"), {b});
+            ClientArray(Unit(0, "GL_TEXTURE_COORD_ARRAY"), n, type, s, pointer, b);
             break;
         default: break;
         }
     }
+}
+
+// A client array switched on and pointed: size 0 for an array without one
+// (the normals).
+void CStateModel::ClientArray(const std::string& array, int size, double type, double stride, double pointer,
+                              double buffer)
+{
+    Enable(array, true);
+    if (size != 0)
+        Set(array + "_SIZE", {static_cast<double>(size)});
+    Set(array + "_TYPE", {type});
+    Set(array + "_STRIDE", {stride});
+    Set(array + "_POINTER", {pointer});
+    Set(array + "_BUFFER_BINDING", {buffer});
 }
 
 void CStateModel::SetIndexBuffer(GLuint buffer)
@@ -1516,7 +1510,7 @@ void CStateModel::DrawPositionsNormals(int type, const std::vector<CorvaleNS::TV
 void CStateModel::DrawIndexedPositionsNormals(int type, const std::uint16_t* indices, std::uint32_t bytes,
                                               const std::vector<CorvaleNS::TVertexPN>& v)
 {
-    const bool line = type == CorvaleNS::PT_LINE_LIST || type == CorvaleNS::PT_LINE_STRIP || type == CorvaleNS::PT_LINE_LOOP;
+    const bool line = IsLine(type);
     Immediate(type, indices, bytes / 2, v, [&](const CorvaleNS::TVertexPN& p) {
         if (!line)
             Set("GL_CURRENT_NORMAL", {p.nx, p.ny, p.nz});
@@ -1545,29 +1539,14 @@ void CStateModel::DrawIndexedUserVertices(int type, std::uint32_t count, const C
     // A normal array the draw does not feed is switched off: it would read
     // a stale pointer.
     Enable("GL_NORMAL_ARRAY", false);
-    Enable("GL_VERTEX_ARRAY", true);
-    Set("GL_VERTEX_ARRAY_SIZE", {3});
-    Set("GL_VERTEX_ARRAY_TYPE", {GL_FLOAT});
-    Set("GL_VERTEX_ARRAY_STRIDE", {stride});
-    Set("GL_VERTEX_ARRAY_POINTER", {address(&vertices->x)});
-    Set("GL_VERTEX_ARRAY_BUFFER_BINDING", {0});
-    Enable("GL_COLOR_ARRAY", true);
-    Set("GL_COLOR_ARRAY_SIZE", {4});
-    Set("GL_COLOR_ARRAY_TYPE", {GL_UNSIGNED_BYTE});
-    Set("GL_COLOR_ARRAY_STRIDE", {stride});
-    Set("GL_COLOR_ARRAY_POINTER", {address(&vertices->color)});
-    Set("GL_COLOR_ARRAY_BUFFER_BINDING", {0});
+    ClientArray("GL_VERTEX_ARRAY", 3, GL_FLOAT, stride, address(&vertices->x), 0);
+    ClientArray("GL_COLOR_ARRAY", 4, GL_UNSIGNED_BYTE, stride, address(&vertices->color), 0);
     const int unit = ActiveUnit();
     if (unit >= 0 && unit < m_limits.units)
         Enable(Unit(unit, "GL_TEXTURE_2D"), true);
     // The coordinates go to unit 0, whatever client unit the host left
     // active.
-    Enable(Unit(0, "GL_TEXTURE_COORD_ARRAY"), true);
-    Set(Unit(0, "GL_TEXTURE_COORD_ARRAY_SIZE"), {2});
-    Set(Unit(0, "GL_TEXTURE_COORD_ARRAY_TYPE"), {GL_FLOAT});
-    Set(Unit(0, "GL_TEXTURE_COORD_ARRAY_STRIDE"), {stride});
-    Set(Unit(0, "GL_TEXTURE_COORD_ARRAY_POINTER"), {address(&vertices->u)});
-    Set(Unit(0, "GL_TEXTURE_COORD_ARRAY_BUFFER_BINDING"), {0});
+    ClientArray(Unit(0, "GL_TEXTURE_COORD_ARRAY"), 2, GL_FLOAT, stride, address(&vertices->u), 0);
     Set("GL_CLIENT_ACTIVE_TEXTURE", {0});
     // The buffer bindings the draw borrowed (0, to read the host's memory)
     // are put back.
@@ -1578,7 +1557,7 @@ void CStateModel::DrawIndexedUserVertices(int type, std::uint32_t count, const C
 void CStateModel::DrawPositionsNormalsArrays(int type, std::size_t vertices)
 {
     (void)vertices;
-    const bool line = type == CorvaleNS::PT_LINE_LIST || type == CorvaleNS::PT_LINE_STRIP || type == CorvaleNS::PT_LINE_LOOP;
+    const bool line = IsLine(type);
     const bool drawn = type >= 0 && type <= 7;
     // The arrays the draw does not feed are switched off first, so that
     // none reads a stale pointer: colours, unit 0's coordinates, and the

@@ -258,6 +258,11 @@ private:
     std::string StackName(int kind) const;
     void Publish(int kind);
     void SetMatrixMode(int kind);
+    // Whether kind is a matrix of the table, its unit and mode selected if so.
+    bool SelectMatrix(int kind);
+    void VolumeDepth(GLenum cull);
+    void VolumeResolve(GLenum func, GLenum cull);
+    void ClientArray(const std::string& array, int size, double type, double stride, double pointer, double buffer);
     void StencilFunc(GLenum func, int ref, unsigned mask);
     void StencilOp(GLenum fail, GLenum depthFail, GLenum depthPass);
     void PolygonOffset(double factor, double units);

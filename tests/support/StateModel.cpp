@@ -864,8 +864,8 @@ void CStateModel::CreateContext()
     m_cachedColour = CColor(255, 255, 255, 255);
     m_cacheLit = false;
     m_offsetEnabled = false;
-    m_declarationObject = nullptr;
-    m_declaration.reset();
+    // The current declaration is the host's object, not the context's: the
+    // renderer keeps it across a new context (its arrays start off there).
     m_indexBuffer = 0;
     m_arrayMayBeLost = false;
 }

@@ -858,7 +858,7 @@ void CStateModel::CreateContext()
 
     // The beliefs of a new context: lighting off, the colour cache holding
     // OpenGL's own current colour (opaque white, unlit), no offset switched
-    // on yet, no declaration.
+    // on yet; the current declaration, the host's object, is kept.
     m_lighting = false;
     m_cacheValid = true;
     m_cachedColour = CColor(255, 255, 255, 255);

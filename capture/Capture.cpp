@@ -171,12 +171,16 @@ void COGLRenderer::CaptureBmp(const char* fileName)
 
     // OpenGL pads each row to four bytes itself under a pack alignment of
     // 4, which is the BMP's own row layout: a band goes to the file as it is
-    // read. The padding bytes are never written by OpenGL, so the block
-    // starts zeroed. The block exists before the file is opened: a failed
-    // allocation leaves no file.
+    // read. The padding bytes are never written by OpenGL, so a block with
+    // padding starts zeroed (one without, a width a multiple of four, is all
+    // pixels: zeroing its megabyte would be work thrown away). The block
+    // exists before the file is opened: a failed allocation leaves no file.
     const std::size_t stride = capture::BmpRowBytes(size.width);
     const std::size_t bandRows = RowsPerBand(stride, size.height);
-    const std::unique_ptr<unsigned char[]> band(new unsigned char[std::max<std::size_t>(bandRows * stride, 1)]());
+    const std::size_t bandBytes = std::max<std::size_t>(bandRows * stride, 1);
+    const std::unique_ptr<unsigned char[]> band(new unsigned char[bandBytes]);
+    if (stride != size.width * 3)
+        std::memset(band.get(), 0, bandBytes);
 
     CCaptureFile file(fileName);
     if (!file.IsOpen())
